@@ -1,0 +1,116 @@
+// The only door to the operating system. The portable services reach the terminal, the file
+// system and child programs through `current()`; each platform implements `host` in a folder of
+// its own (posix/ now, windows/ later). Operations that fail throw toolkit::failure with the
+// run-time error code that the platform's one translator chose for the host's error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit::host {
+
+struct screensize {
+  int columns = 80;
+  int rows = 25;
+};
+
+enum class readstatus {
+  data,         // at least one byte arrived
+  timeout,      // nothing within the time allowed
+  ended,        // the input has ended (end of a redirected file, a hung-up terminal)
+  interrupted,  // a signal from outside is waiting to be taken (takesignal)
+};
+
+struct readresult {
+  readstatus status;
+  std::size_t count = 0;
+};
+
+enum class entrykind { missing, file, directory, other };
+
+// The same file on disk, whatever name reached it.
+struct fileidentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const fileidentity&) const = default;
+};
+
+enum class openmode {
+  input,    // read only
+  output,   // write in place: an existing file is truncated, a missing one created
+  replace,  // write a new file beside the old one; close() puts it in place atomically
+};
+
+using filehandle = int;
+
+class host {
+ public:
+  virtual ~host() = default;
+
+  // --- terminal and keyboard
+  // Takes the console over at program start: raw keys without signals, the printing area.
+  virtual void openconsole() = 0;
+  // Gives the console back exactly as it was found. Safe to call more than once; never throws.
+  virtual void closeconsole() noexcept = 0;
+  // Lends the terminal to a child program in the user's normal mode, and takes it back.
+  virtual void lendconsole() = 0;
+  virtual void reclaimconsole() = 0;
+  virtual bool outputisterminal() = 0;
+  virtual bool inputisterminal() = 0;
+  // Input and output are the same terminal, so that it can be asked where its cursor is.
+  virtual bool sameterminal() = 0;
+  // The terminal's size as it is now; 80 x 25 when the output is not a terminal.
+  virtual screensize screen() = 0;
+  // Writes bytes to standard output as they are, all of them.
+  virtual void output(std::string_view bytes) = 0;
+  // Waits up to `timeoutms` milliseconds (negative: without limit) for input bytes, blocking in
+  // the kernel, and reads what is there, up to `size` bytes.
+  virtual readresult input(char* buffer, std::size_t size, int timeoutms) = 0;
+  // Drops the keys typed ahead.
+  virtual void discardinput() = 0;
+  virtual void pause(int milliseconds) = 0;
+  // A recorded SIGTERM, SIGHUP or SIGINT (0 when none), taken once.
+  virtual int takesignal() = 0;
+  // True once after the terminal changed its size.
+  virtual bool takeresize() = 0;
+  // Ends the process by the signal, once the console has been given back.
+  [[noreturn]] virtual void raisesignal(int signal) = 0;
+
+  // --- files
+  // The current directory as an absolute host path; 68 when it cannot be read.
+  virtual std::string currentdirectory() = 0;
+  // The names in a directory, "." and ".." left out, in byte order.
+  virtual std::vector<std::string> entries(const std::string& directory) = 0;
+  virtual entrykind kind(const std::string& path) = 0;
+  virtual std::optional<fileidentity> identity(const std::string& path) = 0;
+  virtual filehandle open(const std::string& path, openmode mode) = 0;
+  // Reads up to `size` bytes; 0 at the end of the file.
+  virtual std::size_t read(filehandle file, char* buffer, std::size_t size) = 0;
+  virtual void write(filehandle file, const char* bytes, std::size_t size) = 0;
+  // Closes the file; a replacement is synced and put in place of the old file here. The handle
+  // is gone afterwards even when this fails.
+  virtual void close(filehandle file) = 0;
+  // Closes without putting a replacement in place (the old file stays); never throws.
+  virtual void discard(filehandle file) noexcept = 0;
+
+  // --- programs
+  virtual std::optional<std::string> environment(const std::string& name) = 0;
+  // The folder that holds the running program.
+  virtual std::string programdirectory() = 0;
+  // Starts the program with the arguments (argv[1] onward) and the parent's environment and
+  // waits for it; its exit status. 5 when it cannot be started, 7 for lack of memory.
+  virtual int runchild(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// The host in use: the platform's own unless a test put another in its place.
+host& current();
+void use(host& replacement);
+
+// The platform's own host.
+host& platform();
+
+}  // namespace toolkit::host
