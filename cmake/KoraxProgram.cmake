@@ -1,0 +1,15 @@
+# korax_program(<target> NAMES <name>...): the program's other names, as symbolic links beside it
+# in bin/ of the build tree and in the install, so that each name a user types starts it.
+function(korax_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NAMES")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(name IN LISTS arg_NAMES)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${target}>
+              $<TARGET_FILE_DIR:${target}>/${name}
+      VERBATIM)
+    install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink
+      $<TARGET_FILE_NAME:${target}>
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")")
+  endforeach()
+endfunction()

@@ -1,0 +1,103 @@
+// KORAX3: writes and runs K_ORAX3.BAT for the extractor, then marks the layout in test.lay and
+// writes KORAX4.BAT, the LVS command line that the user runs as the next step.
+#include <cstdint>
+#include <memory>
+
+#include "korax3.h"
+#include "toolkit/toolkit.h"
+
+namespace korax3 {
+
+using namespace toolkit;
+
+namespace {
+
+// The abort report of both stages: the code, and for 53 and 64 the missing-file lines.
+void abortreport() {
+  printpart("Runtime error ");
+  printnumber(errorcode());
+  const std::int16_t reported = errorcode();
+  if (reported == code::filenotfound || reported == code::badfilename) {
+    if (reported == code::badfilename) waitkey();
+    printline("File not found");
+    printline("Missing File:  ");
+    printline("Program Aborted --- Start Again");
+    if (reported == code::filenotfound) waitkey();
+  } else {
+    printline("Program Aborted");
+    waitkey();
+  }
+  endprogram();
+}
+
+void nlestep(text& layout) {
+  text rules;
+  text commandline;
+  std::int16_t state = choice::undecided;
+  reportscope scope(abortreport);
+  scope.run([&] {
+    clearscreen();
+    printline("KORAX3");
+    printline("");
+    printline("Net-List Extractor - creates a netlist from the layout");
+    printline("");
+    asknlerules(rules, state);
+    printline("");
+    extract::asklayout(layout, state);
+    commandline = join({"NLE ", rules, " ", layout, " ", layout});
+    writebatch("K_ORAX3.BAT", commandline);
+    printline("");
+    printline("Creating: K_orax3.bat");
+    printline("");
+    printpart("RUNNING: ");
+    printline(commandline);
+    runbatch("K_ORAX3.BAT");
+  });
+}
+
+// The next-to-last line names the layout; the whole file is written back. A file of one line
+// has no next-to-last line and is refused by the line array (9) before anything is written.
+void fixtestlay(text& layout, std::int16_t& count, linearray& lines) {
+  lines[static_cast<std::int16_t>(count - 1)] = join({".ext ", layout, ".ext"});
+  writelines("test.lay", lines, count);
+}
+
+// True when the file holds more lines than the line array, which the rewrite would lose.
+bool longerthanarray(std::string_view name) {
+  const std::int16_t number = freefile();
+  openinput(name, number);
+  text line;
+  for (int i = linearray::first; i <= linearray::last; ++i) readline(number, line);
+  const bool more = !atend(number);
+  closefile(number);
+  return more;
+}
+
+void lvsstep(text& layout) {
+  reportscope scope(abortreport);
+  scope.run([&] {
+    const std::int16_t number = freefile();
+    openinput("layout.chk", number);
+    readvalue(number, layout);
+    closefile(number);
+    auto lines = std::make_unique<linearray>();
+    std::int16_t count = 0;
+    readlines("test.lay", count, *lines, readform::close);
+    if (count == linearray::last && longerthanarray("test.lay")) fail(code::subscript, "lvsstep");
+    fixtestlay(layout, count, *lines);
+    text batchline = join({"lvs control.lvs ", layout, ".net test.lay"});
+    writebatch("KORAX4.BAT", batchline);
+    printline("If there are no errors, type korax4 to run lvs program");
+  });
+}
+
+}  // namespace
+
+void mainbody() {
+  text layout;
+  nlestep(layout);
+  lvsstep(layout);
+  endprogram();
+}
+
+}  // namespace korax3

@@ -1,0 +1,132 @@
+// KORAX1: takes the simulator netlist from wherever it lies and writes it into the project
+// directory under its own name, wrapped as the subcircuit SS behind the LVS model include.
+#include <cstdint>
+
+#include "korax1.h"
+#include "toolkit/toolkit.h"
+
+namespace korax1 {
+
+using namespace toolkit;
+
+namespace {
+
+// A netlist needs two elements of the line array behind its last line.
+constexpr std::int16_t longestnetlist = linearray::last - 2;
+
+// The drive that a path names, or the current one.
+text drivename(const text& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+  return "C:";
+}
+
+void problemfileline(const text& path) {
+  printpart("Problem File:  ");
+  printline(path.empty() ? text("< No File Specified >") : join({"<", path, ">"}));
+}
+
+void fromanotherdirectory() {
+  printline("You need to get the netlist from a different directory");
+  printline("Program Aborted --- Start Again");
+}
+
+// Ends the program after a failure, with a hint for the code. `path` is the netlist path as it
+// stands at the moment of the failure: whole while reading, the bare name once stripped.
+void abortreport(const text& path) {
+  printline("");
+  printpart("Runtime error ");
+  printnumber(errorcode());
+  printline("");
+  switch (errorcode()) {
+    case code::badfilenameornumber:
+      printline("Bad File Name or Number");
+      problemfileline(path);
+      fromanotherdirectory();
+      break;
+    case code::filenotfound:
+    case code::badfilename:
+      printline("File not found");
+      problemfileline(path);
+      fromanotherdirectory();
+      break;
+    case code::deviceunavailable:
+      printline("Device Unavailable --- did you input an incorrect drive?");
+      printpart("Missing Device:  ");
+      printline(drivename(path));
+      printline("Program Aborted --- Start Again");
+      break;
+    case code::disknotready:
+      printline("Disk Not Ready");
+      problemfileline(path);
+      printline("Program Aborted --- Start Again");
+      break;
+    case code::accesserror:
+      printline("path/file access error ");
+      problemfileline(path);
+      fromanotherdirectory();
+      break;
+    case code::pathnotfound:
+      printline("path not found");
+      problemfileline(path);
+      fromanotherdirectory();
+      break;
+    default:
+      printline("Program Aborted");
+  }
+  waitkey();
+  endprogram();
+}
+
+// Line 2 becomes the model include, line 3 the subcircuit header, and the subcircuit and the
+// netlist are closed behind the last line; later edits win for netlists of one or two lines.
+void wrapnetlist(const text& localname, const text& modelname, std::int16_t count,
+                 linearray& lines) {
+  // Too long to wrap inside the array (count -1: more lines than the array holds).
+  if (count < 1 || count > longestnetlist) fail(code::subscript, "wrapnetlist");
+  lines[2] = join({".INC ", modelname});
+  lines[3] = ".SUBCKT SS";
+  lines[count + 1] = ".ENDS";
+  lines[count + 2] = ".END";
+  writelines(localname, lines, static_cast<std::int16_t>(count + 2));
+}
+
+text netlistpath;
+text fullpath;
+text localname;
+text modelname;
+std::int16_t modelchoice = choice::undecided;
+std::int16_t count = 0;
+linearray lines;
+
+}  // namespace
+
+void stripdir(text& path, text& local) {
+  auto separator = path.find_last_of("\\/");
+  if (separator != text::npos) path.erase(0, separator + 1);
+  local = path;
+}
+
+void mainbody() {
+  clearscreen();
+  reportscope wholeprogram([] { abortreport(netlistpath); });
+  wholeprogram.run([] {
+    asknetlist(netlistpath);
+    askmodel(modelname, modelchoice);
+    printline("");
+    printline("Working...");
+    readlines(netlistpath, count, lines, readform::keepopen);
+    fullpath = netlistpath;
+    stripdir(netlistpath, localname);
+    wrapnetlist(localname, modelname, count, lines);
+    printpart("Got file: ");
+    printline(fullpath);
+    printpart("Inserted file: ");
+    printline(modelname);
+    printpart("Put in local directory as file: ");
+    printline(localname);
+    printline("Done");
+    endprogram();
+  });
+}
+
+}  // namespace korax1
