@@ -1,0 +1,569 @@
+// The pseudo-terminal harness: a pty pair, a child started on its slave side, and libvterm fed
+// with all that the child writes. libvterm also answers the terminal's queries (cursor position,
+// device attributes) through its output callback; the answers go back into the pty.
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+[[noreturn]] void broken(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int millisecondsleft(clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<duration>(deadline - clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void writeall(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      broken("write to the terminal");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+// Writing into a pipe whose reader has gone must fail, not end the test.
+void ignorebrokenpipes() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string lookup(const std::string& variable, const std::vector<std::string>& environment) {
+  for (const auto& entry : environment)
+    if (entry.starts_with(variable + "=")) return entry.substr(variable.size() + 1);
+  return {};
+}
+
+// The program's path as the child's exec will take it: a name without a slash is searched on
+// the PATH of the environment that the program gets.
+std::string findprogram(const launch& what) {
+  if (what.program.find('/') != std::string::npos) return what.program;
+  std::stringstream path(lookup("PATH", what.environment));
+  std::string folder;
+  while (std::getline(path, folder, ':')) {
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + what.program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return what.program;
+}
+
+// argv and envp prepared before the fork, so that the child only execs or exits.
+struct execparts {
+  std::string path;
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  explicit execparts(const launch& what) : path(findprogram(what)) {
+    strings.push_back(what.program);
+    strings.insert(strings.end(), what.arguments.begin(), what.arguments.end());
+    std::size_t arguments = strings.size();
+    strings.insert(strings.end(), what.environment.begin(), what.environment.end());
+    for (std::size_t i = 0; i < strings.size(); ++i)
+      (i < arguments ? argv : envp).push_back(strings[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+  }
+};
+
+// In the forked child: the signals as a freshly started program has them.
+void defaultsignals() {
+  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void closeabove(int lowest) {
+  long highest = ::sysconf(_SC_OPEN_MAX);
+  if (highest < 0 || highest > 65536) highest = 65536;
+  for (int fd = lowest; fd < highest; ++fd) ::close(fd);
+}
+
+int openpidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+ending endingof(int status) {
+  ending end;
+  end.ended = true;
+  if (WIFEXITED(status)) {
+    end.exited = true;
+    end.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  return end;
+}
+
+std::string utf8(std::uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string celltext(const VTermScreenCell& cell) {
+  if (cell.chars[0] == 0 || cell.chars[0] == 0xFFFFFFFFu) return " ";
+  std::string out;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+    out += utf8(cell.chars[i]);
+  return out;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Is the system call this one, with the arguments that mean "wait for input without a limit"?
+bool waitsforinput(long number, const unsigned long long (&arg)[6]) {
+  if (number == SYS_read) return arg[0] == 0;
+#ifdef SYS_poll
+  if (number == SYS_poll) return arg[1] >= 1 && static_cast<int>(arg[2]) < 0;
+#endif
+  if (number == SYS_ppoll) return arg[1] >= 1 && arg[2] == 0;
+#ifdef SYS_select
+  if (number == SYS_select) return arg[4] == 0;
+#endif
+  if (number == SYS_pselect6) return arg[4] == 0;
+#ifdef SYS_epoll_wait
+  if (number == SYS_epoll_wait) return static_cast<int>(arg[3]) < 0;
+#endif
+  if (number == SYS_epoll_pwait) return static_cast<int>(arg[3]) < 0;
+  return false;
+}
+
+}  // namespace
+
+duration patience() {
+  if (const char* set = std::getenv("KORAX_E2E_PATIENCE_MS")) return duration(std::atol(set));
+  return 20s;
+}
+
+std::string ending::describe() const {
+  if (!ended) return "still running at the time limit";
+  if (exited) return "exit status " + std::to_string(status);
+  return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+// The libvterm callbacks, with the terminal as their user data.
+struct callbacks {
+  static int bell(void* user) {
+    ++static_cast<terminal*>(user)->bells_;
+    return 1;
+  }
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<terminal*>(user)->cursorvisible_ = value->boolean;
+    return 1;
+  }
+  static int pushline(int columns, const VTermScreenCell* cells, void* user) {
+    std::string text;
+    for (int i = 0; i < columns; ++i) text += celltext(cells[i]);
+    static_cast<terminal*>(user)->scrolled_.push_back(trimmed(text));
+    return 1;
+  }
+  // The terminal's answers to the program's queries go back to the program.
+  static void output(const char* bytes, std::size_t size, void* user) {
+    writeall(static_cast<terminal*>(user)->master_, std::string_view(bytes, size));
+  }
+};
+
+namespace {
+const VTermScreenCallbacks screencallbacks = {
+    .damage = nullptr,
+    .moverect = nullptr,
+    .movecursor = nullptr,
+    .settermprop = callbacks::settermprop,
+    .bell = callbacks::bell,
+    .resize = nullptr,
+    .sb_pushline = callbacks::pushline,
+    .sb_popline = nullptr,
+};
+}  // namespace
+
+terminal::terminal(int columns, int rows) : columns_(columns), rows_(rows) {
+  ignorebrokenpipes();
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) broken("posix_openpt");
+  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) broken("grantpt/unlockpt");
+  const char* name = ::ptsname(master_);
+  if (name == nullptr) broken("ptsname");
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) broken("open the terminal's slave side");
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) broken("TIOCSWINSZ");
+  if (::tcgetattr(slave_, &modesatstart_) != 0) broken("tcgetattr");
+
+  vt_ = vterm_new(rows, columns);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, callbacks::output, this);
+  vscreen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(vscreen_, &screencallbacks, this);
+  vterm_screen_reset(vscreen_, 1);
+}
+
+terminal::~terminal() {
+  if (running()) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+  }
+  if (pidfd_ >= 0) ::close(pidfd_);
+  if (vt_ != nullptr) vterm_free(vt_);
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+}
+
+void terminal::start(const launch& what) {
+  if (running()) throw std::logic_error("start: the program before is still running");
+  execparts parts(what);
+  pid_t pid = ::fork();
+  if (pid < 0) broken("fork");
+  if (pid == 0) {
+    ::setsid();
+    if (::ioctl(slave_, TIOCSCTTY, 0) != 0) ::ioctl(slave_, TIOCSCTTY, 1);
+    ::dup2(slave_, 0);
+    ::dup2(slave_, 1);
+    ::dup2(slave_, 2);
+    closeabove(3);
+    defaultsignals();
+    if (!what.directory.empty() && ::chdir(what.directory.c_str()) != 0) ::_exit(126);
+    ::execve(parts.path.c_str(), parts.argv.data(), parts.envp.data());
+    ::_exit(127);
+  }
+  child_ = pid;
+  last_ = ending{};
+  pidfd_ = openpidfd(pid);
+}
+
+bool terminal::running() {
+  return child_ > 0 && !last_.ended;
+}
+
+void terminal::type(std::string_view keys) {
+  writeall(master_, keys);
+}
+
+void terminal::sendsignal(int signal) {
+  if (running()) ::kill(child_, signal);
+}
+
+void terminal::feed(const char* bytes, std::size_t size) {
+  if (size > 0) vterm_input_write(vt_, bytes, size);
+}
+
+void terminal::reap(int status) {
+  last_ = endingof(status);
+  if (pidfd_ >= 0) {
+    ::close(pidfd_);
+    pidfd_ = -1;
+  }
+  flush();
+}
+
+// Takes in everything written to the terminal up to now: a marker written behind it through the
+// slave side comes out of the master after it, because the pty keeps the order of the writes.
+void terminal::flush() {
+  const std::string marker = "\x1b]e2e-flush-" + std::to_string(++flushes_) + "\x1b\\";
+  writeall(slave_, marker);
+  std::string pending;
+  auto deadline = clock::now() + 5s;
+  char buffer[65536];
+  while (true) {
+    auto at = pending.find(marker);
+    if (at != std::string::npos) {
+      feed(pending.data(), at);
+      feed(pending.data() + at + marker.size(), pending.size() - at - marker.size());
+      return;
+    }
+    pollfd ready{master_, POLLIN, 0};
+    int left = millisecondsleft(deadline);
+    if (left == 0 || ::poll(&ready, 1, left) <= 0) break;
+    ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(got));
+  }
+  feed(pending.data(), pending.size());
+}
+
+void terminal::pump(int timeoutms) {
+  pollfd ready[2] = {{master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+  nfds_t count = (running() && pidfd_ >= 0) ? 2 : 1;
+  // Without a process descriptor, the end of the child is looked for every few milliseconds.
+  if (running() && pidfd_ < 0 && (timeoutms < 0 || timeoutms > 20)) timeoutms = 20;
+  int got = ::poll(ready, count, timeoutms);
+  if (got < 0 && errno != EINTR) broken("poll");
+  if (got > 0 && (ready[0].revents & POLLIN) != 0) {
+    char buffer[65536];
+    ssize_t size = ::read(master_, buffer, sizeof buffer);
+    if (size > 0) feed(buffer, static_cast<std::size_t>(size));
+  }
+  if (running()) {
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == child_) reap(status);
+  }
+}
+
+bool terminal::waituntil(const std::function<bool()>& condition, duration limit) {
+  auto deadline = clock::now() + limit;
+  while (true) {
+    if (condition()) return true;
+    if (!running()) return condition();
+    int left = millisecondsleft(deadline);
+    if (left == 0) return false;
+    pump(left);
+  }
+}
+
+bool terminal::waitfor(std::string_view text, duration limit) {
+  return waituntil([&] { return lastrowwith(text) != 0; }, limit);
+}
+
+bool terminal::waitbells(int count, duration limit) {
+  return waituntil([&] { return bells_ >= count; }, limit);
+}
+
+bool terminal::blockedoninput() {
+  std::ifstream file("/proc/" + std::to_string(child_) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;  // "running"
+  unsigned long long arg[6] = {};
+  for (auto& value : arg) file >> std::hex >> value;
+  return file && waitsforinput(number, arg);
+}
+
+bool terminal::waitidle(duration limit) {
+  auto deadline = clock::now() + limit;
+  while (running()) {
+    if (blockedoninput()) {
+      flush();
+      return true;
+    }
+    if (millisecondsleft(deadline) == 0) return false;
+    pump(5);  // the sampling step, taking in output meanwhile
+  }
+  return false;
+}
+
+ending terminal::waitend(duration limit) {
+  if (!waituntil([&] { return !running(); }, limit)) return ending{};
+  return last_;
+}
+
+std::string terminal::row(int number) const {
+  std::string text;
+  VTermPos at{number - 1, 0};
+  for (at.col = 0; at.col < columns_; ++at.col) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vscreen_, at, &cell);
+    text += celltext(cell);
+  }
+  return trimmed(text);
+}
+
+std::vector<std::string> terminal::screen() const {
+  std::vector<std::string> all;
+  for (int r = 1; r <= rows_; ++r) all.push_back(row(r));
+  return all;
+}
+
+std::vector<std::string> terminal::history() const {
+  std::vector<std::string> all = scrolled_;
+  for (auto& line : screen()) all.push_back(line);
+  return all;
+}
+
+int terminal::lastrowwith(std::string_view text) const {
+  for (int r = rows_; r >= 1; --r)
+    if (row(r).find(text) != std::string::npos) return r;
+  return 0;
+}
+
+position terminal::cursor() const {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+  return {at.row + 1, at.col + 1};
+}
+
+std::string terminal::dump() const {
+  std::ostringstream out;
+  out << "screen (cursor at row " << cursor().row << ", column " << cursor().column << "):\n";
+  for (int r = 1; r <= rows_; ++r) out << (r < 10 ? " " : "") << r << "|" << row(r) << "\n";
+  return out.str();
+}
+
+termios terminal::modes() const {
+  termios now{};
+  if (::tcgetattr(slave_, &now) != 0) broken("tcgetattr");
+  return now;
+}
+
+bool terminal::scrollswholescreen(const std::vector<std::string>& environment) {
+  const int lines = rows_ + 5;
+  launch follower{"/bin/sh",
+                  {"-c", "i=0; while [ $i -lt " + std::to_string(lines) +
+                             " ]; do printf '\\r\\nfollow%d' $i; i=$((i+1)); done;"
+                             " printf '\\r\\nfollow-end'"},
+                  environment,
+                  ""};
+  start(follower);
+  if (!waitend().ended) return false;
+  if (row(rows_) != "follow-end") return false;
+  for (int r = 1; r < rows_; ++r)
+    if (row(r) != "follow" + std::to_string(lines - rows_ + r)) return false;
+  return true;
+}
+
+bool samemodes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string modesdifference(const termios& before, const termios& after) {
+  std::ostringstream out;
+  out << std::hex;
+  auto flags = [&](const char* name, tcflag_t was, tcflag_t now) {
+    if (was != now) out << name << " 0x" << was << " -> 0x" << now << "; ";
+  };
+  flags("iflag", before.c_iflag, after.c_iflag);
+  flags("oflag", before.c_oflag, after.c_oflag);
+  flags("cflag", before.c_cflag, after.c_cflag);
+  flags("lflag", before.c_lflag, after.c_lflag);
+  for (std::size_t i = 0; i < NCCS; ++i)
+    if (before.c_cc[i] != after.c_cc[i])
+      out << "cc[" << std::dec << i << std::hex << "] 0x" << +before.c_cc[i] << " -> 0x"
+          << +after.c_cc[i] << "; ";
+  std::string text = out.str();
+  return text.empty() ? "none" : text;
+}
+
+redirectedrun runredirected(const launch& what, std::string_view input,
+                            const std::string& outputfile, duration limit) {
+  ignorebrokenpipes();
+  execparts parts(what);
+  int in[2];
+  int err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) broken("pipe");
+  int out = ::open(outputfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) broken("open " + outputfile);
+  pid_t pid = ::fork();
+  if (pid < 0) broken("fork");
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal at all
+    ::dup2(in[0], 0);
+    ::dup2(out, 1);
+    ::dup2(err[1], 2);
+    closeabove(3);
+    defaultsignals();
+    if (!what.directory.empty() && ::chdir(what.directory.c_str()) != 0) ::_exit(126);
+    ::execve(parts.path.c_str(), parts.argv.data(), parts.envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(err[1]);
+  ::close(out);
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  int writer = in[1];
+  if (input.empty()) {
+    ::close(writer);
+    writer = -1;
+  }
+
+  redirectedrun run;
+  auto deadline = clock::now() + limit;
+  int pidfd = openpidfd(pid);
+  int errors = err[0];
+  bool ended = false;
+  int status = 0;
+  while (!ended || errors >= 0) {
+    if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    int left = millisecondsleft(deadline);
+    if (left == 0) break;
+    pollfd ready[3];
+    nfds_t count = 0;
+    int errorsat = -1, writerat = -1;
+    if (errors >= 0) ready[errorsat = static_cast<int>(count++)] = {errors, POLLIN, 0};
+    if (writer >= 0) ready[writerat = static_cast<int>(count++)] = {writer, POLLOUT, 0};
+    if (!ended && pidfd >= 0) ready[count++] = {pidfd, POLLIN, 0};
+    if (count == 0) break;
+    int wait = (!ended && pidfd < 0) ? std::min(left, 20) : left;
+    if (::poll(ready, count, wait) < 0 && errno != EINTR) broken("poll");
+    if (errorsat >= 0 && (ready[errorsat].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[4096];
+      ssize_t got = ::read(errors, buffer, sizeof buffer);
+      if (got > 0) {
+        run.errors.append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(errors);
+        errors = -1;
+      }
+    }
+    if (writerat >= 0 && (ready[writerat].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      ssize_t done = ::write(writer, input.data(), input.size());
+      if (done > 0) input.remove_prefix(static_cast<std::size_t>(done));
+      if (done < 0 && errno != EAGAIN && errno != EINTR) input = {};
+      if (input.empty()) {
+        ::close(writer);
+        writer = -1;
+      }
+    }
+  }
+  if (writer >= 0) ::close(writer);
+  if (errors >= 0) ::close(errors);
+  if (pidfd >= 0) ::close(pidfd);
+  if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return run;  // run.end.ended stays false
+  }
+  run.end = endingof(status);
+  return run;
+}
+
+}  // namespace e2e

@@ -1,0 +1,143 @@
+// A pseudo-terminal read through a terminal emulator (libvterm), for end-to-end tests: starts a
+// program in it, types keys, reads the screen, and waits for what the screen shows - always with
+// a time limit, never by sleeping a fixed time. One terminal may run several programs one after
+// the other (the screen and the terminal modes carry over, as in a user's window).
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using duration = std::chrono::milliseconds;
+
+// How long a test waits for what it expects before it gives up (generous, for sanitizer builds
+// on a busy machine). KORAX_E2E_PATIENCE_MS overrides it.
+duration patience();
+
+// What to start, and where.
+struct launch {
+  std::string program;                   // a path, or a name looked up on the PATH of `environment`
+  std::vector<std::string> arguments;    // argv[1] onward
+  std::vector<std::string> environment;  // the whole environment, NAME=value
+  std::string directory;                 // working directory
+};
+
+// How a program ended.
+struct ending {
+  bool ended = false;  // false: still running when the time limit was reached
+  bool exited = false;
+  int status = 0;  // exit status when exited
+  int signal = 0;  // terminating signal otherwise
+  std::string describe() const;
+};
+
+struct position {
+  int row = 0;  // 1-based
+  int column = 0;
+  bool operator==(const position&) const = default;
+};
+
+class terminal {
+ public:
+  explicit terminal(int columns = 80, int rows = 25);
+  ~terminal();
+  terminal(const terminal&) = delete;
+  terminal& operator=(const terminal&) = delete;
+
+  // Starts the program on this terminal; the one before must have ended.
+  void start(const launch& what);
+  // Types keys: the bytes a terminal sends for them ("\r" Enter, "\x1b" Esc, "\x1bOP" F1...).
+  void type(std::string_view keys);
+  void sendsignal(int signal);
+  pid_t pid() const { return child_; }
+  bool running();
+
+  // Waits until the condition holds on the screen, pumping the program's output meanwhile. False
+  // when the time ran out, or when the program has ended and nothing more can change.
+  bool waituntil(const std::function<bool()>& condition, duration limit = patience());
+  // Waits until the text stands somewhere on the screen.
+  bool waitfor(std::string_view text, duration limit = patience());
+  // Waits until `count` bells have sounded since the start of the terminal.
+  bool waitbells(int count, duration limit = patience());
+  // Waits until the program blocks waiting for input (a key), and everything it printed before
+  // is on the screen. This is how a test knows that the program has stopped to wait.
+  bool waitidle(duration limit = patience());
+  // Waits until the program has ended, then takes in all that it printed.
+  ending waitend(duration limit = patience());
+
+  // The screen as it stands. Rows are 1-based; trailing blanks are dropped.
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  std::string row(int number) const;
+  std::vector<std::string> screen() const;
+  // Rows that scrolled off the top of the screen, oldest first, then the screen's rows: all
+  // that the terminal has shown.
+  std::vector<std::string> history() const;
+  // The number of the lowest row holding the text, 0 when none does.
+  int lastrowwith(std::string_view text) const;
+  position cursor() const;
+  bool cursorvisible() const { return cursorvisible_; }
+  int bells() const { return bells_; }
+  // The screen with row numbers and the cursor, for failure messages.
+  std::string dump() const;
+
+  // The terminal modes now, and as they were before the first program started.
+  termios modes() const;
+  const termios& modesatstart() const { return modesatstart_; }
+
+  // Runs a following program that prints more lines than the screen has and checks by effect
+  // that they scroll the whole screen, bottom row included (no scroll region left behind).
+  // `environment` as for the program before. The terminal's screen is changed by it.
+  bool scrollswholescreen(const std::vector<std::string>& environment);
+
+ private:
+  void pump(int timeoutms);
+  void feed(const char* bytes, std::size_t size);
+  void reap(int status);
+  void flush();
+  bool blockedoninput();
+
+  int columns_;
+  int rows_;
+  int master_ = -1;
+  int slave_ = -1;  // held open, so that the terminal outlives each program and keeps its modes
+  pid_t child_ = -1;
+  int pidfd_ = -1;
+  ending last_;
+  termios modesatstart_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* vscreen_ = nullptr;
+  int bells_ = 0;
+  bool cursorvisible_ = true;
+  std::vector<std::string> scrolled_;
+  int flushes_ = 0;
+
+  friend struct callbacks;
+};
+
+// True when the two sets of terminal modes are the same in every flag and control character.
+bool samemodes(const termios& a, const termios& b);
+// What differs between them, for failure messages.
+std::string modesdifference(const termios& before, const termios& after);
+
+// A run without a terminal: standard input fed from `input` (then closed), standard output into
+// the file `outputfile`, standard error captured. Killed when it outlasts the limit.
+struct redirectedrun {
+  ending end;
+  std::string errors;
+};
+redirectedrun runredirected(const launch& what, std::string_view input,
+                            const std::string& outputfile, duration limit = patience());
+
+}  // namespace e2e
