@@ -1,15 +1,269 @@
-// Placeholder until the file system lands.
+// The file group of the POSIX host: directory listings, opening in the three modes, reading,
+// writing, and the atomic replacement of a rewritten file. Every call goes through the
+// system-call seam (syscalls.h); every errno becomes a run-time error code in errors.cpp.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/posix/errors.h"
 #include "host/posix/posixhost.h"
+#include "host/posix/syscalls.h"
 #include "toolkit/failure.h"
 
 namespace toolkit::host {
-std::string posixhost::currentdirectory() { return "/"; }
-std::vector<std::string> posixhost::entries(const std::string&) { return {}; }
-entrykind posixhost::kind(const std::string&) { return entrykind::missing; }
-std::optional<fileidentity> posixhost::identity(const std::string&) { return std::nullopt; }
-filehandle posixhost::open(const std::string&, openmode) { fail(code::filenotfound, "open"); }
-std::size_t posixhost::read(filehandle, char*, std::size_t) { return 0; }
-void posixhost::write(filehandle, const char*, std::size_t) {}
-void posixhost::close(filehandle) {}
-void posixhost::discard(filehandle) noexcept {}
+
+namespace {
+
+using posix::operation;
+namespace sys = posix::sys;
+
+// A file opened with openmode::replace: written under `temporary`, put in place of `target`
+// when it is closed.
+struct replacement {
+  std::string target;
+  std::string temporary;
+};
+
+std::map<filehandle, replacement> replacements;
+unsigned long temporarycounter = 0;
+
+std::string parentof(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string lastcomponent(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isdirectory(const std::string& path) {
+  struct stat status {};
+  return sys::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int openretrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = sys::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+filehandle openforinput(const std::string& path) {
+  int fd = openretrying(path, O_RDONLY);
+  if (fd < 0) {
+    int error = errno;
+    // A missing file is 53, but a missing directory on the way to it is 76.
+    if (error == ENOENT && !isdirectory(parentof(path))) fail(code::pathnotfound, "open");
+    posix::failfor(operation::openinput, error, "open");
+  }
+  struct stat status {};
+  if (sys::fstat(fd, &status) != 0) {
+    int error = errno;
+    sys::close(fd);
+    posix::failfor(operation::openinput, error, "open");
+  }
+  if (S_ISDIR(status.st_mode)) {
+    // DOS refused a directory opened as a file; reading it here would fail later instead.
+    sys::close(fd);
+    fail(code::accesserror, "open");
+  }
+  return fd;
+}
+
+filehandle openforoutput(const std::string& path) {
+  int fd = openretrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) posix::failfor(operation::openoutput, errno, "open");
+  return fd;
+}
+
+// The file that a replacement stands in for: the target of a symbolic link, so that the link
+// survives the rewrite.
+std::string replacedfile(const std::string& path) {
+  struct stat status {};
+  if (sys::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char* resolved = sys::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+filehandle openforreplacement(const std::string& path) {
+  std::string target = replacedfile(path);
+
+  // Whatever an in-place open would refuse (read-only, a directory, a read-only disk) is refused
+  // now, before anything is written. The probe neither creates nor truncates.
+  struct stat old {};
+  bool exists = false;
+  int probe = openretrying(target, O_WRONLY | O_NONBLOCK);
+  if (probe >= 0) {
+    exists = sys::fstat(probe, &old) == 0;
+    sys::close(probe);
+    // A device or a pipe is written in place; only a regular file can be replaced.
+    if (exists && !S_ISREG(old.st_mode)) return openforoutput(target);
+  } else if (errno != ENOENT) {
+    posix::failfor(operation::openoutput, errno, "open");
+  }
+
+  // A leading dot keeps the new file out of the DOS-name lookups until it is put in place.
+  std::string prefix = parentof(target) + "/." + lastcomponent(target) + ".korax-" +
+                       std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = prefix + std::to_string(++temporarycounter);
+    int fd = openretrying(temporary, O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
+    if (fd < 0) {
+      int error = errno;
+      if (error == EEXIST) continue;
+      // A writable file in a directory that takes no new names: write it in place, as the
+      // in-place open that the probe allowed would.
+      if (exists && (error == EACCES || error == EPERM)) return openforoutput(target);
+      posix::failfor(operation::openoutput, error, "open");
+    }
+    if (exists) {
+      // The replacement keeps the old file's owner where the host allows it, and its permissions.
+      (void)sys::fchown(fd, old.st_uid, old.st_gid);
+      if (sys::fchmod(fd, old.st_mode & 07777) != 0) {
+        int error = errno;
+        sys::close(fd);
+        sys::unlink(temporary.c_str());
+        posix::failfor(operation::openoutput, error, "open");
+      }
+    }
+    replacements[fd] = {target, temporary};
+    return fd;
+  }
+  fail(code::toomanyfiles, "open");
+}
+
+// Flushes the directory entry of a rename to the disk; a file system that cannot do so still
+// has the new name in place, so nothing is reported.
+void syncdirectory(const std::string& directory) {
+  int fd = openretrying(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  (void)sys::fsync(fd);
+  sys::close(fd);
+}
+
+void putinplace(filehandle file, const replacement& r) {
+  auto abandon = [&](operation op, int error) {
+    sys::unlink(r.temporary.c_str());
+    posix::failfor(op, error, "close");
+  };
+  // A file system without fsync (EINVAL) still takes the file: nothing more can be done there.
+  if (sys::fsync(file) != 0 && errno != EINVAL && errno != EROFS) {
+    int error = errno;
+    sys::close(file);
+    abandon(operation::close, error);
+  }
+  if (sys::close(file) != 0 && errno != EINTR) abandon(operation::close, errno);
+  if (sys::rename(r.temporary.c_str(), r.target.c_str()) != 0) abandon(operation::rename, errno);
+  syncdirectory(parentof(r.target));
+}
+
+}  // namespace
+
+std::string posixhost::currentdirectory() {
+  std::vector<char> buffer(4096);
+  while (sys::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) posix::failfor(operation::currentdirectory, errno, "currentdirectory");
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+std::vector<std::string> posixhost::entries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = sys::opendir(directory.c_str());
+  if (listing == nullptr) return names;
+  while (const struct dirent* entry = sys::readdir(listing)) {
+    std::string name(entry->d_name);
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  sys::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+entrykind posixhost::kind(const std::string& path) {
+  struct stat status {};
+  if (sys::stat(path.c_str(), &status) != 0) {
+    // Anything but a plain absence (a refused look) may still be there.
+    return errno == ENOENT || errno == ENOTDIR ? entrykind::missing : entrykind::other;
+  }
+  if (S_ISREG(status.st_mode)) return entrykind::file;
+  if (S_ISDIR(status.st_mode)) return entrykind::directory;
+  return entrykind::other;
+}
+
+std::optional<fileidentity> posixhost::identity(const std::string& path) {
+  struct stat status {};
+  if (sys::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return fileidentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+filehandle posixhost::open(const std::string& path, openmode mode) {
+  switch (mode) {
+    case openmode::input:
+      return openforinput(path);
+    case openmode::output:
+      return openforoutput(path);
+    case openmode::replace:
+      return openforreplacement(path);
+  }
+  fail(code::illegalfunction, "open");
+}
+
+std::size_t posixhost::read(filehandle file, char* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = sys::read(file, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) posix::failfor(operation::read, errno, "read");
+  return static_cast<std::size_t>(got);
+}
+
+void posixhost::write(filehandle file, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = sys::write(file, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) posix::failfor(operation::write, errno, "write");
+    // A regular file that takes no byte has no room left.
+    if (put == 0) fail(code::diskfull, "write");
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void posixhost::close(filehandle file) {
+  auto found = replacements.find(file);
+  if (found != replacements.end()) {
+    replacement r = std::move(found->second);
+    replacements.erase(found);
+    putinplace(file, r);
+    return;
+  }
+  // After EINTR the descriptor is gone on this host; the data went with the writes.
+  if (sys::close(file) != 0 && errno != EINTR) posix::failfor(operation::close, errno, "close");
+}
+
+void posixhost::discard(filehandle file) noexcept {
+  auto found = replacements.find(file);
+  if (found != replacements.end()) {
+    sys::unlink(found->second.temporary.c_str());
+    replacements.erase(found);
+  }
+  sys::close(file);
+}
+
 }  // namespace toolkit::host

@@ -1,0 +1,25 @@
+// The one place of the POSIX host that turns errno values into run-time error codes. Each
+// operation has its own default for the errors that no row names, as the DOS refusals had.
+#pragma once
+
+#include <cstdint>
+
+namespace toolkit::host::posix {
+
+enum class operation {
+  openinput,         // opening an existing file for reading; default 53
+  openoutput,        // opening or creating a file for writing; default 67
+  read,              // default 57
+  write,             // default 57
+  close,             // closing, syncing a file or its directory; default 57
+  rename,            // putting a replacement in place of the old file; default 75
+  currentdirectory,  // reading the current directory; default 68
+};
+
+// The run-time error code for `error` (an errno value) met by `op`.
+std::int16_t errorcode(operation op, int error);
+
+// Throws the failure for `error` met by `op`, naming `where` for the fatal report.
+[[noreturn]] void failfor(operation op, int error, const char* where);
+
+}  // namespace toolkit::host::posix
