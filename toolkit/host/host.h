@@ -83,7 +83,8 @@ class host {
   // --- files
   // The current directory as an absolute host path; 68 when it cannot be read.
   virtual std::string currentdirectory() = 0;
-  // The names in a directory, "." and ".." left out, in byte order.
+  // The names in a directory, "." and ".." left out, in byte order; none when it cannot be
+  // listed.
   virtual std::vector<std::string> entries(const std::string& directory) = 0;
   virtual entrykind kind(const std::string& path) = 0;
   virtual std::optional<fileidentity> identity(const std::string& path) = 0;

@@ -48,7 +48,8 @@ void closefile(std::int16_t number);
 void closeall();
 
 // Closes every open file at an end that no failure may stop (a signal, a fatal failure, Ctrl-C):
-// written out where possible, failures ignored.
+// written out where possible, failures ignored. A file opened by openreplace is abandoned, so
+// that the old file stays as it was.
 void closeallquietly() noexcept;
 
 // A one-line batch file on file number 15: the line and CR LF.
