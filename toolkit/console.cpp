@@ -1,23 +1,154 @@
-// Placeholder until the screen model lands: plain output, no line-fit rule.
+// The console services: clearscreen, printline, printpart, printnumber, and readtyped, which
+// draws the line editor's text from where typing began, over the next rows when it is long.
 #include "toolkit/console.h"
 
 #include <string>
 
-#include "consolecontrol.h"
-#include "host/host.h"
+#include "consolestate.h"
+#include "lineeditor.h"
+#include "toolkit/program.h"
 
 namespace toolkit {
-void clearscreen() {}
-void printline(std::string_view item) { host::current().output(std::string(item) + "\n"); }
-void printpart(std::string_view item) { host::current().output(item); }
-void printnumber(std::int16_t value) { printline(" " + std::to_string(value) + " "); }
+
+namespace {
+
+const text breakmark = "*Break*";
+
+// The typed line on the screen: it stands from the cursor where typing began, and moves up with
+// the printing area when the area scrolls.
+class typedline {
+ public:
+  explicit typedline(detail::screenmodel& screen)
+      : screen_(screen), row_(screen.row()), column_(screen.column()), scrolls_(screen.scrolls()) {}
+
+  // The text again, the cursor at its place within it.
+  void redraw(const detail::lineeditor& editor) {
+    write(editor.buffer());
+    auto target = place(editor.cursor());
+    // The cursor behind a text that ends in the last column of the area's last row stands on
+    // the row below: the area scrolls to make it.
+    while (target.row > screen_.arealast()) {
+      screen_.moveto(screen_.arealast(), 1);
+      screen_.lineend();
+      target = place(editor.cursor());
+    }
+    screen_.moveto(target.row, target.column);
+  }
+
+  // The final text; the cursor stays right behind it, so that a line end after a text that
+  // filled its row leaves no empty row.
+  void show(const text& final) {
+    if (!screen_.terminal()) {
+      screen_.characters(final);
+      return;
+    }
+    if (write(final)) write(final);
+  }
+
+ private:
+  struct position {
+    int row;
+    int column;
+  };
+
+  int startrow() const {
+    int row = row_ - static_cast<int>(screen_.scrolls() - scrolls_);
+    return row < 1 ? 1 : row;
+  }
+
+  position place(std::size_t index) const {
+    int offset = column_ - 1 + static_cast<int>(index);
+    return {startrow() + offset / screen_.columns(), offset % screen_.columns() + 1};
+  }
+
+  // Writes the text from the start, blanking what a longer text left behind; true when blanks
+  // were written, so that the cursor stands past the text.
+  bool write(const text& shown) {
+    auto start = place(0);
+    screen_.moveto(start.row, start.column);
+    screen_.characters(shown);
+    bool blanked = drawn_ > shown.size();
+    if (blanked) screen_.characters(std::string(drawn_ - shown.size(), ' '));
+    drawn_ = shown.size();
+    return blanked;
+  }
+
+  detail::screenmodel& screen_;
+  int row_;
+  int column_;
+  long scrolls_;
+  std::size_t drawn_ = 0;
+};
+
+}  // namespace
+
+void clearscreen() {
+  auto& screen = detail::beginoutput();
+  screen.clear();
+  detail::endoutput();
+}
+
+void printline(std::string_view item) {
+  auto& screen = detail::beginoutput();
+  screen.item(item);
+  screen.lineend();
+  detail::endoutput();
+}
+
+void printpart(std::string_view item) {
+  auto& screen = detail::beginoutput();
+  screen.item(item);
+  detail::endoutput();
+}
+
+void printnumber(std::int16_t value) {
+  int whole = value;
+  std::string shown = (whole < 0 ? "-" : " ") + std::to_string(whole < 0 ? -whole : whole) + " ";
+  printline(shown);
+}
+
 void readtyped(std::string_view prompt, text& variable) {
   printpart(prompt);
-  variable.clear();
+  auto& console = detail::console();
+  auto& host = host::current();
+  auto& screen = detail::beginoutput();
+  // Typing begins where the next character would stand: behind a full row on the row below, and
+  // on the area's last row rather than the bottom row.
+  if (screen.column() > screen.columns()) screen.lineend();
+  if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
+  typedline shown(screen);
+  detail::endoutput();
+
+  detail::lineeditor editor;
+  for (;;) {
+    auto key = console.keys.next(host);
+    // Redirected input that has ended is Enter, so that a scripted run ends.
+    auto response = key ? editor.press(*key)
+                        : detail::lineeditor::response{detail::lineeditor::outcome::entered};
+    auto& screen = detail::beginoutput();
+    switch (response.state) {
+      case detail::lineeditor::outcome::editing:
+        if (response.bell) {
+          screen.bell();
+        } else if (screen.terminal()) {
+          shown.redraw(editor);
+        }
+        detail::endoutput();
+        break;
+      case detail::lineeditor::outcome::entered: {
+        shown.show(editor.buffer());
+        screen.lineend();
+        detail::endoutput();
+        variable = editor.buffer();
+        return;
+      }
+      case detail::lineeditor::outcome::broken:
+        shown.show(editor.buffer() + breakmark);
+        detail::endoutput();
+        console.keys.discard();
+        breakprogram();
+    }
+  }
 }
-namespace detail {
-void startnewline() {}
-void handconsoletochild() {}
-void takeconsoleback() {}
-}  // namespace detail
+
 }  // namespace toolkit

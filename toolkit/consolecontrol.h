@@ -15,4 +15,7 @@ void handconsoletochild();
 // the screen's last row.
 void takeconsoleback();
 
+// Drops the keys typed ahead: those the console has read already and those the terminal holds.
+void discardkeys();
+
 }  // namespace toolkit::detail

@@ -2,7 +2,29 @@
 // host in use. Internal to the toolkit; the tests reach it to start each case afresh.
 #pragma once
 
+#include "host/host.h"
+#include "keyinput.h"
+#include "screen.h"
+
 namespace toolkit::detail {
+
+struct consolestate {
+  screenmodel screen;
+  keyinput keys;
+};
+
+// The console of the host in use, made at its first use.
+consolestate& console();
+
+// Begins an output call on the screen: mode, size and printing area up to date; after a resize
+// the cursor is asked of the terminal again where that can be done.
+screenmodel& beginoutput();
+// Writes out what the output call built.
+void endoutput();
+
+// Asks the terminal where the cursor is when input and output are the same terminal, and takes
+// that for the screen model's cursor; else the tracked position stays.
+void askcursor();
 
 // Forgets the screen model and the keys read ahead, so that the next output or key wait starts
 // from the host in use as if the program had just begun.

@@ -1,8 +1,35 @@
-// Placeholder until the key decoder lands.
+// The keyboard services: pollkey, waitkey and keycode on top of the key reader.
 #include "toolkit/keyboard.h"
 
+#include "consolestate.h"
+
 namespace toolkit {
-text pollkey() { return {}; }
-text waitkey() { return "\r"; }
-std::int16_t keycode() { return 13; }
+
+namespace {
+
+constexpr unsigned char escape = 27;
+
+}  // namespace
+
+text pollkey() {
+  auto key = detail::console().keys.poll(host::current());
+  return key ? *key : text();
+}
+
+text waitkey() {
+  auto key = detail::console().keys.next(host::current());
+  // Redirected input that has ended counts as the key pressed.
+  if (!key) return chr('\r');
+  return key->substr(0, 1);
+}
+
+std::int16_t keycode() {
+  auto key = detail::console().keys.next(host::current());
+  if (!key) return escape;
+  // The key text and a code 0 behind it, low byte first.
+  auto low = static_cast<unsigned char>((*key)[0]);
+  auto high = key->size() > 1 ? static_cast<unsigned char>((*key)[1]) : 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
 }  // namespace toolkit

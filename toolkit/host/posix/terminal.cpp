@@ -1,30 +1,334 @@
-// Placeholder until the terminal lands.
+// The terminal group of the POSIX host: raw keys without signals (termios), the size and its
+// changes (SIGWINCH), key waits that block in poll() and wake for a signal from outside through
+// a self-pipe, and giving the terminal back exactly as it was found, even on a crash.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/posix/posixhost.h"
 
 namespace toolkit::host {
-void posixhost::openconsole() {}
-void posixhost::closeconsole() noexcept {}
-void posixhost::lendconsole() {}
-void posixhost::reclaimconsole() {}
-bool posixhost::outputisterminal() { return false; }
-bool posixhost::inputisterminal() { return false; }
-bool posixhost::sameterminal() { return false; }
-screensize posixhost::screen() { return {}; }
+
+namespace {
+
+constexpr int keyboardfd = 0;
+constexpr int screenfd = 1;
+
+// Resets the scroll region without moving the cursor: setting a region homes the cursor, so it
+// is saved before and restored after.
+constexpr char areareset[] =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8";
+
+struct terminalstate {
+  bool known = false;
+  bool inputterminal = false;
+  bool outputterminal = false;
+  bool open = false;
+  bool haveoriginal = false;
+  termios original{};
+  termios raw{};
+  // The terminal is in raw mode now (not lent to a child, not given back).
+  volatile sig_atomic_t rawactive = 0;
+};
+
+terminalstate state;
+
+volatile sig_atomic_t recordedsignal = 0;
+volatile sig_atomic_t sizechanged = 0;
+int wakereader = -1;
+int wakewriter = -1;
+
+// Ends the program in an orderly way: recorded, taken at the next key wait.
+constexpr int orderlysignals[] = {SIGTERM, SIGHUP, SIGINT};
+// End the program at once: the terminal is given back, then the signal takes its course.
+constexpr int abruptsignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGPIPE};
+
+struct sigaction orderlybefore[std::size(orderlysignals)];
+bool orderlyinstalled[std::size(orderlysignals)];
+struct sigaction abruptbefore[std::size(abruptsignals)];
+struct sigaction resizebefore;
+
+void detect() {
+  if (state.known) return;
+  state.known = true;
+  state.inputterminal = ::isatty(keyboardfd) == 1;
+  state.outputterminal = ::isatty(screenfd) == 1;
+}
+
+void writeall(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(screenfd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd ready{screenfd, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // a closed or broken output: the console has nowhere to write
+    }
+  }
+}
+
+void recordsignal(int signal) {
+  int saved = errno;
+  if (recordedsignal == 0) recordedsignal = signal;
+  if (wakewriter >= 0) {
+    char wake = 1;
+    [[maybe_unused]] auto ignored = ::write(wakewriter, &wake, 1);
+  }
+  errno = saved;
+}
+
+void recordresize(int) {
+  sizechanged = 1;
+}
+
+// Only async-signal-safe calls: the restore is prepared, nothing is built here.
+void giveback() {
+  if (state.rawactive != 0) {
+    ::tcsetattr(keyboardfd, TCSANOW, &state.original);
+    state.rawactive = 0;
+  }
+  if (state.open && state.outputterminal) {
+    [[maybe_unused]] auto ignored = ::write(screenfd, areareset, sizeof areareset - 1);
+  }
+}
+
+void abruptend(int signal, siginfo_t* info, void*) {
+  giveback();
+  for (std::size_t i = 0; i < std::size(abruptsignals); ++i) {
+    if (abruptsignals[i] == signal) ::sigaction(signal, &abruptbefore[i], nullptr);
+  }
+  // A signal that was sent is sent again, to the action in force before; a fault recurs by
+  // itself when the handler returns.
+  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+}
+
+void makewakepipe() {
+  if (wakereader >= 0) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  wakereader = ends[0];
+  wakewriter = ends[1];
+}
+
+void drainwakepipe() {
+  if (wakereader < 0) return;
+  char drained[64];
+  while (::read(wakereader, drained, sizeof drained) > 0) {
+  }
+}
+
+void installhandlers() {
+  for (std::size_t i = 0; i < std::size(orderlysignals); ++i) {
+    ::sigaction(orderlysignals[i], nullptr, &orderlybefore[i]);
+    // A signal the caller had ignored (nohup, a background job) stays ignored.
+    orderlyinstalled[i] = orderlybefore[i].sa_handler != SIG_IGN;
+    if (!orderlyinstalled[i]) continue;
+    struct sigaction record {};
+    record.sa_handler = recordsignal;
+    sigemptyset(&record.sa_mask);
+    ::sigaction(orderlysignals[i], &record, nullptr);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = recordresize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, &resizebefore);
+  for (std::size_t i = 0; i < std::size(abruptsignals); ++i) {
+    struct sigaction abrupt {};
+    abrupt.sa_sigaction = abruptend;
+    abrupt.sa_flags = SA_SIGINFO;
+    sigemptyset(&abrupt.sa_mask);
+    ::sigaction(abruptsignals[i], &abrupt, &abruptbefore[i]);
+  }
+}
+
+void restorehandlers() {
+  for (std::size_t i = 0; i < std::size(orderlysignals); ++i) {
+    if (orderlyinstalled[i]) ::sigaction(orderlysignals[i], &orderlybefore[i], nullptr);
+    orderlyinstalled[i] = false;
+  }
+  ::sigaction(SIGWINCH, &resizebefore, nullptr);
+  for (std::size_t i = 0; i < std::size(abruptsignals); ++i) {
+    ::sigaction(abruptsignals[i], &abruptbefore[i], nullptr);
+  }
+}
+
+// Raw keys: no signals from Ctrl-C, Ctrl-Z or Ctrl-\, no line editing, no echo, no flow
+// control, CR not made LF, and no output processing (the console writes CR LF itself).
+termios rawfrom(const termios& found) {
+  termios raw = found;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void setraw() {
+  if (!state.haveoriginal) return;
+  while (::tcsetattr(keyboardfd, TCSADRAIN, &state.raw) != 0 && errno == EINTR) {
+  }
+  state.rawactive = 1;
+}
+
+void setoriginal() {
+  if (!state.haveoriginal || state.rawactive == 0) return;
+  while (::tcsetattr(keyboardfd, TCSADRAIN, &state.original) != 0 && errno == EINTR) {
+  }
+  state.rawactive = 0;
+}
+
+long long nowms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void posixhost::openconsole() {
+  if (state.open) return;
+  detect();
+  makewakepipe();
+  if (state.inputterminal && ::tcgetattr(keyboardfd, &state.original) == 0) {
+    state.haveoriginal = true;
+    state.raw = rawfrom(state.original);
+  }
+  installhandlers();
+  state.open = true;
+  setraw();
+}
+
+void posixhost::closeconsole() noexcept {
+  if (!state.open) return;
+  if (state.outputterminal) writeall(areareset, sizeof areareset - 1);
+  setoriginal();
+  restorehandlers();
+  state.open = false;
+}
+
+void posixhost::lendconsole() {
+  if (state.open && state.outputterminal) writeall(areareset, sizeof areareset - 1);
+  setoriginal();
+}
+
+void posixhost::reclaimconsole() {
+  if (state.open) setraw();
+}
+
+bool posixhost::outputisterminal() {
+  detect();
+  return state.outputterminal;
+}
+
+bool posixhost::inputisterminal() {
+  detect();
+  return state.inputterminal;
+}
+
+bool posixhost::sameterminal() {
+  detect();
+  if (!state.inputterminal || !state.outputterminal) return false;
+  struct stat in {};
+  struct stat out {};
+  if (::fstat(keyboardfd, &in) != 0 || ::fstat(screenfd, &out) != 0) return false;
+  return in.st_rdev == out.st_rdev;
+}
+
+screensize posixhost::screen() {
+  screensize size;
+  if (!outputisterminal()) return size;
+  winsize window{};
+  if (::ioctl(screenfd, TIOCGWINSZ, &window) != 0) return size;
+  if (window.ws_col > 0) size.columns = window.ws_col;
+  if (window.ws_row > 0) size.rows = window.ws_row;
+  return size;
+}
+
 void posixhost::output(std::string_view bytes) {
-  if (::write(1, bytes.data(), bytes.size()) < 0) return;
+  writeall(bytes.data(), bytes.size());
 }
-readresult posixhost::input(char* buffer, std::size_t size, int) {
-  auto n = ::read(0, buffer, size);
-  if (n <= 0) return {readstatus::ended};
-  return {readstatus::data, static_cast<std::size_t>(n)};
+
+readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
+  long long deadline = timeoutms >= 0 ? nowms() + timeoutms : 0;
+  for (;;) {
+    if (recordedsignal != 0) return {readstatus::interrupted};
+    int wait = -1;
+    if (timeoutms >= 0) {
+      long long left = deadline - nowms();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd watched[2] = {{keyboardfd, POLLIN, 0}, {wakereader, POLLIN, 0}};
+    int count = ::poll(watched, wakereader >= 0 ? 2 : 1, wait);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return {readstatus::ended};
+    }
+    if (recordedsignal != 0) return {readstatus::interrupted};
+    if (count == 0) return {readstatus::timeout};
+    if (wakereader >= 0 && watched[1].revents != 0) drainwakepipe();
+    short happened = watched[0].revents;
+    if (happened == 0) continue;
+    if ((happened & POLLNVAL) != 0) return {readstatus::ended};
+    ssize_t got = ::read(keyboardfd, buffer, size);
+    if (got > 0) return {readstatus::data, static_cast<std::size_t>(got)};
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return {readstatus::ended};  // the end of a redirected input, or a terminal hung up
+  }
 }
-void posixhost::discardinput() {}
-void posixhost::pause(int) {}
-int posixhost::takesignal() { return 0; }
-bool posixhost::takeresize() { return false; }
-void posixhost::raisesignal(int) { std::_Exit(1); }
+
+void posixhost::discardinput() {
+  if (inputisterminal()) ::tcflush(keyboardfd, TCIFLUSH);
+}
+
+void posixhost::pause(int milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR && recordedsignal == 0) {
+  }
+}
+
+int posixhost::takesignal() {
+  drainwakepipe();
+  int taken = recordedsignal;
+  recordedsignal = 0;
+  return taken;
+}
+
+bool posixhost::takeresize() {
+  bool changed = sizechanged != 0;
+  sizechanged = 0;
+  return changed;
+}
+
+void posixhost::raisesignal(int signal) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
+}
+
 }  // namespace toolkit::host

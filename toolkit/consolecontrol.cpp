@@ -1,0 +1,36 @@
+// Starting on a new line, and lending the terminal to a child program and taking it back.
+#include "consolecontrol.h"
+
+#include "consolestate.h"
+
+namespace toolkit::detail {
+
+void startnewline() {
+  auto& screen = beginoutput();
+  if (screen.column() != 1) screen.lineend();
+  endoutput();
+}
+
+void handconsoletochild() {
+  endoutput();
+  host::current().lendconsole();
+  // The child scrolls the whole screen; the printing area is set again when it is done.
+  console().screen.forgetarea();
+}
+
+void takeconsoleback() {
+  auto& host = host::current();
+  host.reclaimconsole();
+  auto& screen = beginoutput();
+  askcursor();
+  // A child that left the cursor on the bottom row: the next output starts on a new line.
+  if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
+  endoutput();
+}
+
+void discardkeys() {
+  console().keys.discard();
+  host::current().discardinput();
+}
+
+}  // namespace toolkit::detail

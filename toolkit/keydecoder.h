@@ -1,0 +1,69 @@
+// Terminal input bytes into DOS key texts: one ordinary character, or code 0 and a scan code for
+// an extended key. A pure state machine fed one byte at a time, so that a sequence split across
+// reads still decodes; the caller tells it when the input has gone quiet, which is how a lone
+// Esc is told from the start of a sequence. Terminal replies (cursor position, device
+// attributes) come out as events of their own, so that keys typed meanwhile are kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolkit/text.h"
+
+namespace toolkit::detail {
+
+struct keyevent {
+  enum kind { key, cursorreport, attributes };
+  kind what = key;
+  text keytext;  // key: one character, or code 0 and the scan code
+  int row = 0;   // cursorreport
+  int column = 0;
+  bool operator==(const keyevent&) const = default;
+};
+
+class keydecoder {
+ public:
+  // Takes one byte; the events it completes are appended to `events`.
+  void feed(unsigned char byte, std::vector<keyevent>& events);
+  // The input stayed quiet for the escape timeout: what is held (a lone Esc, Esc and one
+  // character, an unfinished sequence) is decided as it stands.
+  void quiet(std::vector<keyevent>& events);
+  // Bytes are held that may still become part of a sequence.
+  bool pending() const { return !held_.empty(); }
+  // While a cursor position report is awaited, ESC [ row ; column R is that report rather than
+  // the key that some terminals send the same way (Shift-F3 with a modifier).
+  void expectcursorreport(bool expect) { expectreport_ = expect; }
+  void clear() { held_.clear(); }
+
+ private:
+  void decode(bool isquiet, std::vector<keyevent>& events);
+  std::string held_;
+  bool expectreport_ = false;
+};
+
+// The scan codes of the keys that the line editor and the questions tell apart.
+namespace scan {
+inline constexpr unsigned char home = 71;
+inline constexpr unsigned char up = 72;
+inline constexpr unsigned char pageup = 73;
+inline constexpr unsigned char left = 75;
+inline constexpr unsigned char right = 77;
+inline constexpr unsigned char end = 79;
+inline constexpr unsigned char down = 80;
+inline constexpr unsigned char pagedown = 81;
+inline constexpr unsigned char insert = 82;
+inline constexpr unsigned char del = 83;
+inline constexpr unsigned char f1 = 59;
+inline constexpr unsigned char f11 = 133;
+inline constexpr unsigned char f12 = 134;
+inline constexpr unsigned char ctrlleft = 115;
+inline constexpr unsigned char ctrlright = 116;
+inline constexpr unsigned char ctrlend = 117;
+}  // namespace scan
+
+// The two-character text of an extended key.
+inline text extendedkey(unsigned char scancode) {
+  return text{'\0', static_cast<char>(scancode)};
+}
+
+}  // namespace toolkit::detail

@@ -1,0 +1,50 @@
+// The keys of the running program: bytes read from the host, decoded on a terminal or taken one
+// byte one key when the input is redirected, and queued until a key wait takes them. Shared by
+// the keyboard services and the line editor. Waiting blocks in the kernel. A signal from outside
+// (SIGTERM, SIGHUP, SIGINT) ends the program at the next key wait: programend{128 + signal}.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "host/host.h"
+#include "keydecoder.h"
+#include "toolkit/text.h"
+
+namespace toolkit::detail {
+
+struct cursorposition {
+  int row = 1;
+  int column = 1;
+};
+
+class keyinput {
+ public:
+  // The next key press, waiting for it; nothing once the input has ended.
+  std::optional<text> next(host::host& console);
+  // The key waiting now, if any (a sequence already begun is awaited for the escape timeout).
+  std::optional<text> poll(host::host& console);
+  // Asks the terminal where its cursor stands, for about a second at most. Keys typed
+  // meanwhile stay queued. Nothing when the terminal does not answer.
+  std::optional<cursorposition> askcursor(host::host& console);
+  // Drops the keys read ahead and a sequence begun.
+  void discard();
+  bool ended() const { return ended_; }
+
+ private:
+  host::readstatus readonce(host::host& console, int timeoutms);
+  void take(const std::vector<keyevent>& events);
+  void takeplain(unsigned char byte);
+  void endifsignalled() const;
+
+  std::deque<text> queue_;
+  keydecoder decoder_;
+  bool ended_ = false;
+  bool aftercarriagereturn_ = false;
+  int signal_ = 0;
+  std::optional<cursorposition> report_;
+  bool attributesseen_ = false;
+};
+
+}  // namespace toolkit::detail

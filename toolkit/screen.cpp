@@ -1,0 +1,131 @@
+// The screen model and the printing rules, on a terminal (ANSI sequences, a scroll region for
+// the printing area) or plainly for a file or pipe.
+#include "screen.h"
+
+#include <algorithm>
+
+namespace toolkit::detail {
+
+namespace {
+
+constexpr int plaincolumns = 80;
+// Fewer rows leave no room for a printing area above the bottom row.
+constexpr int fewestrowsforarea = 3;
+
+std::string number(int value) {
+  return std::to_string(value);
+}
+
+}  // namespace
+
+bool screenmodel::begin(host::host& console) {
+  bool resized = false;
+  if (!known_) {
+    known_ = true;
+    terminal_ = console.outputisterminal();
+    console.takeresize();
+    setsize(terminal_ ? console.screen() : host::screensize{plaincolumns, 25});
+    row_ = terminal_ ? rows_ : 1;
+  } else if (console.takeresize() && terminal_) {
+    setsize(console.screen());
+    resized = true;
+    areaset_ = false;
+  }
+  if (terminal_ && !areaset_) {
+    areaset_ = true;
+    // Setting the region homes the cursor, so it is saved and restored around it.
+    if (rows_ >= fewestrowsforarea) {
+      out_ +=
+          "\x1b"
+          "7\x1b[1;" +
+          number(arealast_) +
+          "r\x1b"
+          "8";
+    }
+  }
+  return resized;
+}
+
+void screenmodel::setsize(host::screensize size) {
+  columns_ = size.columns > 0 ? size.columns : plaincolumns;
+  rows_ = size.rows > 0 ? size.rows : 25;
+  arealast_ = rows_ >= fewestrowsforarea ? rows_ - 1 : rows_;
+  row_ = std::clamp(row_, 1, rows_);
+  column_ = std::clamp(column_, 1, columns_ + 1);
+}
+
+void screenmodel::finish(host::host& console) {
+  if (out_.empty()) return;
+  console.output(out_);
+  out_.clear();
+}
+
+void screenmodel::item(std::string_view text) {
+  int left = columns_ - column_ + 1;
+  if (!text.empty() && column_ != 1 && static_cast<int>(text.size()) > left) lineend();
+  characters(text);
+}
+
+void screenmodel::characters(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == 7) {
+      bell();
+      continue;
+    }
+    if (column_ > columns_) lineend();
+    // A control character from a file would be taken by the terminal as a command.
+    out_ += byte < 32 || byte == 127 ? '?' : c;
+    ++column_;
+  }
+}
+
+void screenmodel::lineend() {
+  column_ = 1;
+  if (!terminal_) {
+    out_ += '\n';
+    ++row_;
+    return;
+  }
+  if (row_ > arealast_) {
+    // The bottom row, where a child program may leave the cursor, counts as the last row of the
+    // area: the area scrolls and the bottom row keeps its content.
+    out_ += "\x1b[" + number(arealast_) + ";1H\n";
+    row_ = arealast_;
+    ++scrolls_;
+  } else if (row_ == arealast_) {
+    out_ += "\r\n";
+    ++scrolls_;
+  } else {
+    out_ += "\r\n";
+    ++row_;
+  }
+}
+
+void screenmodel::bell() {
+  if (terminal_) out_ += '\a';
+}
+
+void screenmodel::clear() {
+  if (terminal_) {
+    out_ += "\x1b[H\x1b[2J";
+    row_ = 1;
+  } else if (column_ != 1) {
+    out_ += '\n';
+  }
+  column_ = 1;
+}
+
+void screenmodel::moveto(int row, int column) {
+  if (!terminal_) return;
+  row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, columns_);
+  out_ += "\x1b[" + number(row_) + ";" + number(column_) + "H";
+}
+
+void screenmodel::place(int row, int column) {
+  row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, columns_);
+}
+
+}  // namespace toolkit::detail
