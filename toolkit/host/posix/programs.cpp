@@ -1,11 +1,123 @@
-// Placeholder until child programs land.
+// The program group of the POSIX host: the environment, the folder of the running program, and
+// child programs started by posix_spawn (never through a shell) and waited for.
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
 #include "host/posix/posixhost.h"
 #include "toolkit/failure.h"
 
+extern char** environ;
+
 namespace toolkit::host {
-std::optional<std::string> posixhost::environment(const std::string&) { return std::nullopt; }
-std::string posixhost::programdirectory() { return "."; }
-int posixhost::runchild(const std::string&, const std::vector<std::string>&) {
-  fail(code::illegalfunction, "runchild");
+
+namespace {
+
+// While a child runs, the parent ignores the keyboard's interrupt and quit signals, as system()
+// does: they are the child's to take. The previous handlers (the console's recording ones among
+// them) come back exactly as they were.
+class ignoredsignals {
+ public:
+  ignoredsignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &savedinterrupt_);
+    sigaction(SIGQUIT, &ignore, &savedquit_);
+  }
+  ~ignoredsignals() {
+    sigaction(SIGINT, &savedinterrupt_, nullptr);
+    sigaction(SIGQUIT, &savedquit_, nullptr);
+  }
+  ignoredsignals(const ignoredsignals&) = delete;
+  ignoredsignals& operator=(const ignoredsignals&) = delete;
+
+ private:
+  struct sigaction savedinterrupt_ {};
+  struct sigaction savedquit_ {};
+};
+
+// The spawn attributes of every child: interrupt and quit back to their defaults, no signal
+// blocked, whatever the parent had.
+class spawnattributes {
+ public:
+  spawnattributes() {
+    if (int error = posix_spawnattr_init(&attributes_); error != 0) startfailed(error);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~spawnattributes() { posix_spawnattr_destroy(&attributes_); }
+  spawnattributes(const spawnattributes&) = delete;
+  spawnattributes& operator=(const spawnattributes&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+  // 7 when the system lacked memory or processes, 5 for every other reason.
+  [[noreturn]] static void startfailed(int error) {
+    fail(error == ENOMEM || error == EAGAIN ? code::outofmemory : code::illegalfunction,
+         "runchild");
+  }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+int exitstatus(int waitstatus) {
+  if (WIFSIGNALED(waitstatus)) return 128 + WTERMSIG(waitstatus);
+  return WEXITSTATUS(waitstatus);
 }
+
+}  // namespace
+
+std::optional<std::string> posixhost::environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string posixhost::programdirectory() {
+  std::string path(PATH_MAX, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+    fail(code::illegalfunction, "programdirectory");
+  path.resize(static_cast<std::size_t>(length));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) fail(code::illegalfunction, "programdirectory");
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+int posixhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  spawnattributes attributes;
+  ignoredsignals ignored;
+  pid_t child = 0;
+  // glibc reports a failed exec of the child here, so a missing program is an error now.
+  if (int error =
+          posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+      error != 0)
+    spawnattributes::startfailed(error);
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) fail(code::illegalfunction, "runchild");
+  return exitstatus(status);
+}
+
 }  // namespace toolkit::host

@@ -1,0 +1,58 @@
+// Splitting batch text into lines and command words.
+#include "batchlines.h"
+
+namespace korax::command {
+
+namespace {
+
+bool isblank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view skipblanks(std::string_view line) {
+  while (!line.empty() && isblank(line.front())) line.remove_prefix(1);
+  return line;
+}
+
+char capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// REM in any letter case, followed by a blank or the end of the line.
+bool isremark(std::string_view line) {
+  if (line.size() < 3) return false;
+  if (capital(line[0]) != 'R' || capital(line[1]) != 'E' || capital(line[2]) != 'M') return false;
+  return line.size() == 3 || isblank(line[3]);
+}
+
+}  // namespace
+
+std::vector<std::string> physicallines(std::string_view dosline) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t feed = dosline.find('\n', start);
+    lines.emplace_back(dosline.substr(start, feed == std::string_view::npos ? feed : feed - start));
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+    if (start < dosline.size() && dosline[start] == '\r') ++start;
+  }
+  return lines;
+}
+
+std::vector<std::string> commandwords(std::string_view line) {
+  line = skipblanks(line);
+  if (!line.empty() && line.front() == '@') line = skipblanks(line.substr(1));
+  if (line.empty() || line.front() == ':' || isremark(line)) return {};
+
+  std::vector<std::string> words;
+  while (!line.empty()) {
+    std::size_t end = 0;
+    while (end < line.size() && !isblank(line[end])) ++end;
+    words.emplace_back(line.substr(0, end));
+    line = skipblanks(line.substr(end));
+  }
+  return words;
+}
+
+}  // namespace korax::command

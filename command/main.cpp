@@ -1,0 +1,25 @@
+// korax-command, the system's own command interpreter, which the step programs start when
+// COMSPEC is unset: korax-command /C <command line>. It is not a user command. It uses the
+// terminal as it finds it and never changes it.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "interpreter.h"
+#include "toolkit/failure.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3 || (std::string_view(argv[1]) != "/C" && std::string_view(argv[1]) != "/c")) {
+    std::fputs("usage: korax-command /C command\n", stderr);
+    return 1;
+  }
+  // The command comes as one argument; more are taken as its further words.
+  std::string command = argv[2];
+  for (int word = 3; word < argc; ++word) command += std::string(" ") + argv[word];
+  try {
+    return korax::command::runcommand(command);
+  } catch (const toolkit::failure& failed) {
+    std::fprintf(stderr, "korax-command: %s\n", toolkit::failuremessage(failed.code));
+    return 1;
+  }
+}

@@ -1,0 +1,69 @@
+// runbatch without COMSPEC, as on every POSIX system: the step program starts the interpreter
+// beside itself (this test sits in the same folder as the built programs).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "fakeconsole.h"
+#include "scratchproject.h"
+#include "toolkit/command.h"
+#include "toolkit/failure.h"
+
+namespace korax::command::testing {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class environmentvalue {
+ public:
+  environmentvalue(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~environmentvalue() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class runbatchtest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::chdir(project.path().c_str()), 0); }
+  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
+
+  scratchproject project;
+  environmentvalue nocomspec{"COMSPEC", std::nullopt};
+  environmentvalue path{"PATH", project.tools().string() + ":/usr/bin:/bin"};
+  toolkit::testing::fakeconsole console;
+};
+
+TEST_F(runbatchtest, TheOwnInterpreterRunsTheBatchFile) {
+  project.recorder("DRCAA");
+  project.put("K_ORAX2.BAT", "DRCAA 700DRC 711XX err\r\n");
+  toolkit::runbatch("K_orax2.bat");
+  EXPECT_EQ(project.calls(), "DRCAA [700DRC] [711XX] [err]\n");
+}
+
+TEST_F(runbatchtest, ABatchThatFailsDoesNotMakeRunbatchFail) {
+  project.recorder("NLE", 9);
+  for (const std::string lines : {"NLE x\r\n", "NOSUCHPROGRAM x\r\n"}) {
+    project.put("K_ORAX3.BAT", lines);
+    EXPECT_NO_THROW(toolkit::runbatch("K_ORAX3.BAT")) << lines;
+  }
+  EXPECT_NO_THROW(toolkit::runbatch("NOSUCH.BAT"));
+  EXPECT_EQ(project.calls(), "NLE [x]\n");
+}
+
+}  // namespace
+}  // namespace korax::command::testing
