@@ -277,6 +277,7 @@ void terminal::start(const launch& what) {
   }
   child_ = pid;
   last_ = ending{};
+  switchesattype_ = -1;
   pidfd_ = openpidfd(pid);
 }
 
@@ -285,6 +286,7 @@ bool terminal::running() {
 }
 
 void terminal::type(std::string_view keys) {
+  switchesattype_ = running() ? switches() : -1;
   writeall(master_, keys);
 }
 
@@ -376,12 +378,34 @@ bool terminal::blockedoninput() {
   return file && waitsforinput(number, arg);
 }
 
+long long terminal::switches() {
+  std::ifstream file("/proc/" + std::to_string(child_) + "/status");
+  long long total = 0;
+  std::string line;
+  while (std::getline(file, line))
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:"))
+      total += std::atoll(line.substr(line.find(':') + 1).c_str());
+  return total;
+}
+
+bool terminal::waitingforkey() {
+  int pending = 0;
+  if (::ioctl(slave_, TIOCINQ, &pending) != 0) pending = 0;
+  return pending == 0 && blockedoninput();
+}
+
+// Idle means: blocked in a wait for input without a time limit, nothing typed left unread, and
+// asleep again since the last keys were typed (keys typed just now may still be on their way
+// into the pty, and a program that has not woken yet still shows its old wait). The state must
+// hold across a flush, which also takes in all the program printed before it blocked.
 bool terminal::waitidle(duration limit) {
   auto deadline = clock::now() + limit;
   while (running()) {
-    if (blockedoninput()) {
+    long long before = switches();
+    if ((switchesattype_ < 0 || before != switchesattype_) && waitingforkey()) {
       flush();
-      return true;
+      if (waitingforkey() && switches() == before) return true;
     }
     if (millisecondsleft(deadline) == 0) return false;
     pump(5);  // the sampling step, taking in output meanwhile

@@ -42,6 +42,16 @@ struct ending {
   std::string describe() const;
 };
 
+// The bytes a terminal of the xterm family sends for some keys.
+namespace keys {
+inline constexpr std::string_view enter = "\r";
+inline constexpr std::string_view escape = "\x1b";
+inline constexpr std::string_view ctrlc = "\x03";
+inline constexpr std::string_view f1 = "\x1bOP";
+inline constexpr std::string_view up = "\x1b[A";
+inline constexpr std::string_view backspace = "\x7f";
+}  // namespace keys
+
 struct position {
   int row = 0;  // 1-based
   int column = 0;
@@ -70,8 +80,10 @@ class terminal {
   bool waitfor(std::string_view text, duration limit = patience());
   // Waits until `count` bells have sounded since the start of the terminal.
   bool waitbells(int count, duration limit = patience());
-  // Waits until the program blocks waiting for input (a key), and everything it printed before
-  // is on the screen. This is how a test knows that the program has stopped to wait.
+  // Waits until the started program itself (not a child of it) blocks waiting for input (a key)
+  // after the keys typed last, and everything it printed before is on the screen. This is how a
+  // test knows that the program has stopped to wait, and that nothing more is coming until the
+  // next key.
   bool waitidle(duration limit = patience());
   // Waits until the program has ended, then takes in all that it printed.
   ending waitend(duration limit = patience());
@@ -107,6 +119,8 @@ class terminal {
   void reap(int status);
   void flush();
   bool blockedoninput();
+  bool waitingforkey();
+  long long switches();
 
   int columns_;
   int rows_;
@@ -122,6 +136,7 @@ class terminal {
   bool cursorvisible_ = true;
   std::vector<std::string> scrolled_;
   int flushes_ = 0;
+  long long switchesattype_ = -1;  // the program's context switches when keys were last typed
 
   friend struct callbacks;
 };

@@ -75,6 +75,20 @@ TEST_F(Terminal, WaitIdleTellsAWaitForAKeyFromOtherWork) {
   EXPECT_FALSE(term.waitidle(300ms)) << "sleeping is no wait for a key";
 }
 
+TEST_F(Terminal, WaitIdleAfterTypingWaitsForTheNextWaitNotTheOldOne) {
+  const std::string script =
+      "read a; i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done; echo \"after $a\"; read b";
+  for (int round = 0; round < 3; ++round) {
+    term.start(shell(script));
+    ASSERT_TRUE(term.waitidle());
+    term.type("one\r");
+    ASSERT_TRUE(term.waitidle()) << term.dump();
+    ASSERT_NE(term.lastrowwith("after one"), 0) << term.dump();
+    term.type("two\r");
+    ASSERT_TRUE(term.waitend().ended);
+  }
+}
+
 TEST_F(Terminal, WaitsGiveUpAtTheirLimit) {
   term.start(shell("sleep 30"));
   auto started = std::chrono::steady_clock::now();
