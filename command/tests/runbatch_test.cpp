@@ -37,7 +37,7 @@ class environmentvalue {
   std::optional<std::string> old_;
 };
 
-class runbatchtest : public ::testing::Test {
+class owninterpretertest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::chdir(project.path().c_str()), 0); }
   void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
@@ -48,14 +48,14 @@ class runbatchtest : public ::testing::Test {
   toolkit::testing::fakeconsole console;
 };
 
-TEST_F(runbatchtest, TheOwnInterpreterRunsTheBatchFile) {
+TEST_F(owninterpretertest, TheOwnInterpreterRunsTheBatchFile) {
   project.recorder("DRCAA");
   project.put("K_ORAX2.BAT", "DRCAA 700DRC 711XX err\r\n");
   toolkit::runbatch("K_orax2.bat");
   EXPECT_EQ(project.calls(), "DRCAA [700DRC] [711XX] [err]\n");
 }
 
-TEST_F(runbatchtest, ABatchThatFailsDoesNotMakeRunbatchFail) {
+TEST_F(owninterpretertest, ABatchThatFailsDoesNotMakeRunbatchFail) {
   project.recorder("NLE", 9);
   for (const std::string lines : {"NLE x\r\n", "NOSUCHPROGRAM x\r\n"}) {
     project.put("K_ORAX3.BAT", lines);
