@@ -10,6 +10,7 @@ if [ ! -x "$build/bin/korax2" ] || [ ! -x "$build/bin/ptydrive" ]; then
   [ $# -eq 0 ] || { echo "korax2 and ptydrive are missing in $build"; exit 1; }
   (cd "$source_dir" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null)
 fi
+build=$(cd "$build" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korax2-wait.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,7 @@ if [ ! -x "$build/bin/korax2" ]; then
   [ $# -eq 0 ] || { echo "korax2 is missing in $build"; exit 1; }
   (cd "$source_dir" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null)
 fi
+build=$(cd "$build" && pwd)
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korax2-bench.XXXXXX")
