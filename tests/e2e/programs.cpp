@@ -1,6 +1,8 @@
 // The programs under test and their environment.
 #include "programs.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace e2e {
@@ -42,6 +44,8 @@ launch inproject(std::string_view name, const scratch& project,
 
 launch asunprivileged(std::string_view name, const scratch& project,
                       const std::vector<std::string>& extra) {
+  // A test run by an ordinary user is unprivileged already.
+  if (::geteuid() != 0) return inproject(name, project, extra);
   project.giveto(unprivileged, unprivileged);
   const std::string id = std::to_string(unprivileged);
   return {"/usr/bin/setpriv",

@@ -27,8 +27,8 @@ std::vector<std::string> environment(const scratch& project,
 launch inproject(std::string_view name, const scratch& project,
                  const std::vector<std::string>& extra = {});
 
-// The same, as the unprivileged user `nobody` (uid and gid 65534), through setpriv. The scratch
-// directory is handed to that user first.
+// The same, as the unprivileged user `nobody` (uid and gid 65534), through setpriv; the scratch
+// directory is handed to that user first. A test run by an ordinary user runs it as itself.
 inline constexpr unsigned unprivileged = 65534;
 launch asunprivileged(std::string_view name, const scratch& project,
                       const std::vector<std::string>& extra = {});
