@@ -36,13 +36,13 @@ class typedline {
   }
 
   // The final text; the cursor stays right behind it, so that a line end after a text that
-  // filled its row leaves no empty row.
+  // filled its row leaves no empty row. What was drawn before is never longer than this.
   void show(const text& final) {
-    if (!screen_.terminal()) {
+    if (screen_.terminal()) {
+      write(final);
+    } else {
       screen_.characters(final);
-      return;
     }
-    if (write(final)) write(final);
   }
 
  private:
@@ -51,26 +51,28 @@ class typedline {
     int column;
   };
 
-  int startrow() const {
-    int row = row_ - static_cast<int>(screen_.scrolls() - scrolls_);
-    return row < 1 ? 1 : row;
-  }
+  // Below 1 once the start has scrolled off the top (a text taller than the printing area).
+  int startrow() const { return row_ - static_cast<int>(screen_.scrolls() - scrolls_); }
 
   position place(std::size_t index) const {
     int offset = column_ - 1 + static_cast<int>(index);
     return {startrow() + offset / screen_.columns(), offset % screen_.columns() + 1};
   }
 
-  // Writes the text from the start, blanking what a longer text left behind; true when blanks
-  // were written, so that the cursor stands past the text.
-  bool write(const text& shown) {
+  // Writes the text from its start, or from the top row when the start has scrolled off,
+  // blanking what a longer text left behind.
+  void write(const text& shown) {
+    std::size_t hidden = 0;
     auto start = place(0);
+    if (start.row < 1) {
+      hidden = static_cast<std::size_t>((1 - start.row) * screen_.columns() - (column_ - 1));
+      start = {1, 1};
+    }
     screen_.moveto(start.row, start.column);
-    screen_.characters(shown);
-    bool blanked = drawn_ > shown.size();
-    if (blanked) screen_.characters(std::string(drawn_ - shown.size(), ' '));
+    std::string visible = hidden < shown.size() ? shown.substr(hidden) : std::string();
+    if (drawn_ > shown.size()) visible.append(drawn_ - shown.size(), ' ');
+    screen_.characters(visible);
     drawn_ = shown.size();
-    return blanked;
   }
 
   detail::screenmodel& screen_;
