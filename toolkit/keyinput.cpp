@@ -137,6 +137,11 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console) {
   return report_;
 }
 
+void keyinput::endifsignalled(host::host& console) {
+  if (int signal = console.takesignal(); signal != 0 && signal_ == 0) signal_ = signal;
+  endifsignalled();
+}
+
 void keyinput::discard() {
   queue_.clear();
   decoder_.clear();

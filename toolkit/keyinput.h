@@ -30,6 +30,9 @@ class keyinput {
   std::optional<cursorposition> askcursor(host::host& console);
   // Drops the keys read ahead and a sequence begun.
   void discard();
+  // Ends the program now when a signal from outside has come, also one that no read has seen
+  // (while a child program ran).
+  void endifsignalled(host::host& console);
   bool ended() const { return ended_; }
 
  private:

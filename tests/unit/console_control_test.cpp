@@ -2,12 +2,14 @@
 // asked afterwards with keys typed meanwhile kept, and the tracked cursor when nobody answers.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "consolecontrol.h"
 #include "fakeconsole.h"
 #include "toolkit/console.h"
+#include "toolkit/failure.h"
 #include "toolkit/keyboard.h"
 
 namespace toolkit {
@@ -82,6 +84,19 @@ TEST(ConsoleControl, TheCursorIsAskedOnlyOfTheSameTerminal) {
   detail::handconsoletochild();
   detail::takeconsoleback();
   EXPECT_EQ(console.output().find("\x1b[6n"), std::string::npos);
+}
+
+TEST(ConsoleControl, ASignalWhileTheChildRanEndsTheProgramWhenItIsBack) {
+  fakeconsole console;
+  printline("Running: DRCAA");
+  detail::handconsoletochild();
+  console.recordsignal(SIGTERM);
+  try {
+    detail::takeconsoleback();
+    ADD_FAILURE() << "the program went on";
+  } catch (const programend& end) {
+    EXPECT_EQ(end.signal, SIGTERM);
+  }
 }
 
 TEST(ConsoleControl, DiscardingKeysDropsWhatWasReadAhead) {

@@ -58,6 +58,8 @@ class fakeconsole : public toolkit::host::posixhost {
   void type(std::string_view bytes);
   void pausetyping();
   void sendsignal(int signal);
+  // A signal that has come already, as the handler records it, whether or not anything reads.
+  void recordsignal(int signal) { signal_ = signal; }
   void setinputterminal(bool isterminal);
   void setoutputterminal(bool isterminal);
   // The terminal changes its size; the program hears of it by takeresize.
