@@ -57,9 +57,12 @@ std::optional<std::string> findprogram(std::string_view word, std::string_view p
     std::size_t colon = path.find(':');
     std::string folder(path.substr(0, colon));
     if (folder.empty()) folder = ".";
+    // The exact spelling needs no listing of the folder, which is slow for the big ones.
+    std::string exact = folder + "/" + std::string(word);
+    if (isprogram(exact)) return exact;
     for (const auto& name : candidates(folder, word)) {
       std::string full = folder + "/" + name;
-      if (isprogram(full)) return full;
+      if (name != word && isprogram(full)) return full;
     }
     if (colon == std::string_view::npos) break;
     path.remove_prefix(colon + 1);
