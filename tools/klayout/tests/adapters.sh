@@ -1,0 +1,83 @@
+#!/bin/sh
+# The three adapters on the demo project, without the step programs: DRCAA finds exactly the
+# planted violations, NLE leaves the netlist, lvs tells a match from a mismatch.
+# Usage: adapters.sh TOOLS_DIR
+tools=$(readlink -f "$1")
+. "$tools/tests/lib.sh"
+
+project=$(new_project)
+cd "$project" || exit 1
+
+# DRCAA: every rule of 700DRC is counted; the good layout has no error, the bad one exactly the
+# narrow resistor body and the pad too close to its neighbour.
+rules="POLY.W POLY.S CONT.W POLY.EC M1.EC CONT.P M1.W M1.S"
+for case in "711XX 0 -" "711XXBAD 2 POLY.W M1.S"; do
+  set -- $case
+  layout=$1 total=$2
+  shift 2
+  run "DRCAA on $layout" DRCAA 700DRC "$layout" err
+  expect_status 0
+  for rule in $rules; do
+    count=0
+    for planted in "$@"; do [ "$planted" = "$rule" ] && count=1; done
+    expect_line "^  $rule +$count  "
+  done
+  expect_line "^DRCAA: $total errors in total, written to err.lyrdb$"
+  # The report is what the viewer shows over the layout: it must name the layout's top cell.
+  run "the report of $layout" klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb
+  expect_line "^top cell $layout, $total items$"
+done
+
+# NLE: the netlist of the good layout, named as the batch line asks, one circuit per cell.
+run "NLE" NLE 700NLE 711XX 711XX
+expect_status 0
+expect_line "^  circuit 711XX: 2 devices, 3 nets$"
+if [ -f 711XX.net ]; then
+  grep -q '^\.SUBCKT 711XX' 711XX.net || fail "711XX.net holds no .SUBCKT 711XX"
+  [ "$(grep -c '^R' 711XX.net)" -eq 2 ] || fail "711XX.net does not hold two resistors"
+else
+  fail "NLE left no 711XX.net"
+fi
+
+# lvs: the schematic wrapped as korax1 does, against the extracted netlist; test.lay names
+# the layout on its .ext line as KORAX3 leaves it.
+printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
+lvs_case() { # description, R2 value, tolerance line, expected status
+  sed "s/^R2 MID 0 1K/R2 MID 0 $2/" sim/amp.cir > sim/case.cir
+  wrap sim/case.cir LVSMOD.21 > AMP.CIR
+  printf '.sch AMP.CIR\r\n%s\r\n.end\r\n' "$3" > control.lvs
+  run "lvs, $1" lvs control.lvs 711XX.net test.lay
+  expect_status "$4"
+  if [ "$4" -eq 0 ]; then
+    expect_line "^lvs: MATCH - the layout 711XX is the schematic SS \(3 of 3 nets and 2 of 2 devices match\)$"
+  else
+    expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS"
+    expect_line "^  device +R\\\$[12] \(RES R=1000\) += R2 \(RES R=$5\) +values differ$"
+  fi
+}
+lvs_case "the same values" 1K "* no tolerance" 0
+lvs_case "R2 changed" 1.5K ".tol RES R 1%" 1 1500
+lvs_case "R2 within 1%" 1.005K ".tol RES R 1%" 0
+lvs_case "R2 outside 1%" 1.02K ".tol RES R 1%" 1 1020
+lvs_case "R2 within 25 ohm" 1.02K ".tol RES R 25" 0
+lvs_case "R2 outside 10 ohm" 1.02K ".tol RES R 10" 1 1020
+
+# A device too many in the schematic is shown without a partner.
+wrap sim/amp.cir LVSMOD.21 | sed 's/^\.ENDS/R3 MID 0 1K\r\n.ENDS/' > AMP.CIR
+printf '.sch AMP.CIR\r\n' > control.lvs
+run "lvs, a device too many" lvs control.lvs 711XX.net test.lay
+expect_status 1
+expect_line "^  device +- += R3 \(RES R=1000\) +no partner$"
+
+# The layout that test.lay names is the circuit compared, out of several in the netlist.
+wrap sim/amp.cir LVSMOD.21 > AMP.CIR
+{ printf '.SUBCKT OTHER\r\nR$1 A B 1000 RES\r\n.ENDS OTHER\r\n'; cat 711XX.net; } > BOTH.NET
+for case in "711XX 0" "OTHER 1"; do
+  set -- $case
+  printf '.ext %s.ext\r\n.end\r\n' "$1" > test.lay
+  run "lvs, test.lay naming $1" lvs control.lvs BOTH.NET test.lay
+  expect_status "$2"
+  expect_line "^lvs: layout $1 \(BOTH.NET\) against schematic AMP.CIR, subcircuit SS$"
+done
+
+finish

@@ -1,0 +1,40 @@
+#!/bin/sh
+# The klayout install component on its own: installed into a scratch prefix, its adapters run
+# from there on a demo project that its own make-demo fills, the installed decks included.
+# Usage: install.sh TOOLS_DIR CMAKE BUILD_DIR
+tools=$(readlink -f "$1")
+cmake=$2
+build=$3
+. "$tools/tests/lib.sh"
+
+prefix=$scratch/usr
+"$cmake" --install "$build" --component klayout --prefix "$prefix" > "$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; exit 1; }
+installed=$prefix/share/korax/klayout
+[ -f "$prefix/share/man/man7/korax-klayout.7" ] || fail "the manual page korax-klayout.7 is not installed"
+for program in bin/DRCAA bin/NLE bin/lvs scripts/run make-demo; do
+  [ -x "$installed/$program" ] || fail "$program is not installed as a program"
+done
+
+# From here on only the installed copy is used.
+PATH="$installed/bin:$(printf '%s' "$PATH" | sed "s|$tools/bin:||")"
+project=$(mktemp -d "$scratch/project.XXXXXX")
+"$installed/make-demo" "$project" || { echo "the installed make-demo failed" >&2; exit 1; }
+cd "$project" || exit 1
+
+# Without a deck of that name in the project, the installed deck is taken.
+rm 700drc.rul
+run "installed DRCAA" DRCAA 700DRC 711XXBAD err
+expect_status 0
+expect_line "^DRCAA: rules 700DRC \($installed/decks/700drc.rul\) on layout 711XXBAD \(711xxbad.gds\)$"
+expect_line "^DRCAA: 2 errors in total, written to err.lyrdb$"
+
+run "installed NLE" NLE 700NLE 711XX 711XX
+expect_status 0
+wrap sim/amp.cir LVSMOD.21 > AMP.CIR
+printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
+run "installed lvs" lvs control.lvs 711XX.net test.lay
+expect_status 0
+expect_line "^lvs: MATCH - "
+
+finish

@@ -1,0 +1,78 @@
+# Shared by the KLayout adapter tests (sourced): a scratch directory of the test's own, the
+# skip when KLayout is absent, and checks that count failures instead of stopping at the first.
+# The caller sets tools (tools/klayout of the source tree) before sourcing.
+set -u
+
+if ! command -v klayout >/dev/null 2>&1; then
+  if [ -n "${CI:-}" ]; then
+    echo "FAIL: klayout is not installed, and CI must run the KLayout adapter tests" >&2
+    exit 1
+  fi
+  echo "SKIP: klayout is not installed (apt-get install klayout); the adapters need it to run"
+  exit 77
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korax-klayout-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# Everything the tools write, temporary files included, stays in the scratch directory.
+export HOME="$scratch" TMPDIR="$scratch"
+PATH="$tools/bin:$PATH"
+export PATH
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run DESCRIPTION COMMAND...: runs the command, keeping its status in status and its standard
+# output and error output, in order, in out.
+run() {
+  what=$1
+  shift
+  "$@" > "$scratch/out" 2>&1
+  status=$?
+  out=$(cat "$scratch/out")
+}
+
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "$what: status $status, expected $1; output:
+$out"
+}
+
+# expect_line PATTERN: some output line matches the extended regular expression.
+expect_line() {
+  printf '%s\n' "$out" | grep -Eq -- "$1" || fail "$what: no line matches /$1/; output:
+$out"
+}
+
+expect_no_line() {
+  if printf '%s\n' "$out" | grep -Eq -- "$1"; then
+    fail "$what: a line matches /$1/; output:
+$out"
+  fi
+}
+
+# A fresh demo project made by make-demo; prints its path.
+new_project() {
+  project=$(mktemp -d "$scratch/project.XXXXXX")
+  "$tools/make-demo" "$project" || { echo "make-demo failed" >&2; exit 1; }
+  echo "$project"
+}
+
+# The schematic as korax1 wraps it (line 1 kept, the include, .SUBCKT SS, lines 4 on, .ENDS,
+# .END, CR LF), written without the programs so that these tests need only the adapters.
+wrap() {
+  awk -v model="$2" 'BEGIN { ORS = "\r\n" } { sub(/\r$/, "") }
+    NR == 1 { print } NR == 2 { print ".INC " model } NR == 3 { print ".SUBCKT SS" }
+    NR > 3 { print } END { print ".ENDS"; print ".END" }' "$1"
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
