@@ -2,6 +2,9 @@
 # in bin/ of the build tree and in the install, so that each name a user types starts it.
 function(korax_program target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NAMES")
+  if(KORAX_STATIC)
+    target_link_options(${target} PRIVATE -static)
+  endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(name IN LISTS arg_NAMES)
     add_custom_command(TARGET ${target} POST_BUILD
