@@ -19,7 +19,10 @@ int parameter(const std::vector<int>& values, std::size_t index, int fallback) {
 }  // namespace
 
 fakeconsole::fakeconsole(mode both, toolkit::host::screensize size)
-    : inputterminal_(both == terminal), outputterminal_(both == terminal), size_(size) {
+    : previous_(&toolkit::host::current()),
+      inputterminal_(both == terminal),
+      outputterminal_(both == terminal),
+      size_(size) {
   cells_.assign(size_.rows, std::string(size_.columns, ' '));
   bottom_ = size_.rows;
   toolkit::host::use(*this);
@@ -28,7 +31,7 @@ fakeconsole::fakeconsole(mode both, toolkit::host::screensize size)
 
 fakeconsole::~fakeconsole() {
   detail::resetconsole();
-  toolkit::host::use(toolkit::host::platform());
+  toolkit::host::use(*previous_);
 }
 
 void fakeconsole::type(std::string_view bytes) {

@@ -22,7 +22,8 @@
 //   of screen row n (trailing blanks dropped), `cursor()` where the cursor stands, `bells()` how
 //   often the bell sounded. The terminal answers cursor position and device attribute queries
 //   as a real one does, unless `answerqueries(false)`.
-// - The destructor puts the platform's own host back and forgets the console state.
+// - The destructor puts back the host that was in use before (the platform's own, or an outer
+//   fake) and forgets the console state.
 #pragma once
 
 #include <cstddef>
@@ -115,6 +116,7 @@ class fakeconsole : public toolkit::host::posixhost {
   void scrollup(int top, int bottom);
   void answer(std::string_view reply);
 
+  toolkit::host::host* previous_;
   std::deque<chunk> queued_;
   std::string output_;
   bool inputterminal_;
