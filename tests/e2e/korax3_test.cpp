@@ -1,0 +1,473 @@
+// KORAX3 end to end: the program in a pseudo-terminal of 80 x 25, in a scratch project directory
+// with the stand-in extractor on PATH; the extraction batch and its run, the rewrite of test.lay,
+// KORAX4.BAT, the abort reports of both stages, and how it ends.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "programs.h"
+#include "scratch.h"
+#include "steplines.h"
+#include "terminal.h"
+
+namespace e2e {
+namespace {
+
+const std::string banner = "Net-List Extractor - creates a netlist from the layout";
+const std::string usedefault = "Use default -- [Y] or N";
+const std::string ruleshead = "Input the NLE Rules";
+const std::string layouthead = "Input the layout to be checked";
+const std::string noextension = "(Do not enter extension, the program know it is .rul)";
+const std::string creating = "Creating: K_orax3.bat";
+const std::string instruction = "If there are no errors, type korax4 to run lvs program";
+const std::string startagain = "Program Aborted --- Start Again";
+const lines missingfile = {"File not found", "Missing File:", startagain};
+
+// A run description of n lines, one a line.
+lines laylines(int n) {
+  lines all;
+  for (int i = 1; i <= n; ++i) all.push_back(".line" + std::to_string(i) + " of the run file");
+  return all;
+}
+
+class Korax3 : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& extra = {}, const std::string& name = "korax3") {
+    env = environment(project, extra);
+    term.start({program(name), {}, env, project.path()});
+  }
+
+  // Types the keys once the program has stopped to wait for them.
+  bool answer(const std::string& keys) {
+    if (!term.waitidle()) return false;
+    term.type(keys);
+    return true;
+  }
+
+  // Enter at the rule-set question and at the layout question.
+  void twoenters() {
+    ASSERT_TRUE(term.waitfor(ruleshead)) << term.dump();
+    ASSERT_TRUE(answer("\r")) << term.dump();
+    ASSERT_TRUE(term.waitfor(layouthead)) << term.dump();
+    ASSERT_TRUE(answer("\r")) << term.dump();
+  }
+
+  // All that the terminal has shown, scrolled-off rows first, without the empty rows below.
+  lines shown() const { return withouttrailingblanklines(term.history()); }
+
+  void expectended(int status = 0) {
+    ending end = term.waitend();
+    ASSERT_TRUE(end.ended) << term.dump();
+    EXPECT_TRUE(end.exited && end.status == status) << end.describe();
+  }
+
+  // The terminal as the program found it: modes, cursor, and no scroll region left behind.
+  void expectrestored() {
+    EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
+        << modesdifference(term.modesatstart(), term.modes());
+    EXPECT_TRUE(term.cursorvisible());
+    EXPECT_TRUE(term.scrollswholescreen(env)) << term.dump();
+  }
+
+  // The abort report waits for one key after all of its lines, and the key ends the program.
+  void expectreportthenwait(const lines& report) {
+    ASSERT_TRUE(term.waitidle()) << term.dump();
+    EXPECT_TRUE(endswith(shown(), report)) << shownlist(shown());
+    term.type("x");
+    expectended();
+    EXPECT_TRUE(endswith(shown(), report)) << "printed after the key:\n" << shownlist(shown());
+  }
+
+  scratch project;
+  terminal term;
+  std::vector<std::string> env;
+};
+
+TEST_F(Korax3, FirstRunWithEnterTwiceExtractsThenMarksTheLayoutInTestLay) {
+  project.write("test.lay", dostext(laylines(5)));
+  start();
+  twoenters();
+  expectended();
+  EXPECT_EQ(shown(), (lines{"KORAX3",
+                            "",
+                            banner,
+                            "",
+                            ruleshead,
+                            "",
+                            "e.g. 700nle (default)",
+                            "",
+                            usedefault,
+                            "",
+                            "",
+                            "",
+                            layouthead,
+                            "",
+                            "e.g. exp (default)",
+                            "",
+                            usedefault,
+                            "",
+                            creating,
+                            "",
+                            "RUNNING: NLE 700NLE EXP EXP",
+                            "NLE stand-in: [700NLE] [EXP] [EXP]",
+                            instruction}))
+      << shownlist(shown());
+  EXPECT_EQ(project.names(),
+            (lines{"KORAX4.BAT", "K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
+  EXPECT_EQ(project.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
+  lines marked = laylines(5);
+  marked[3] = ".ext EXP.ext";
+  EXPECT_EQ(project.read("test.lay"), dostext(marked));
+  EXPECT_EQ(project.read("KORAX4.BAT"), "lvs control.lvs EXP.net test.lay\r\n");
+  EXPECT_EQ(project.read("NLRDES.RUL"), "700NLE\r\n");
+  EXPECT_EQ(project.read("LAYOUT.CHK"), "EXP\r\n");
+  expectrestored();
+}
+
+// The two layout questions share layout.chk: what either stored, the other offers.
+TEST_F(Korax3, LayoutStoredByKorax2IsOfferedByKorax3AndTheReverse) {
+  project.write("test.lay", dostext(laylines(3)));
+  env = environment(project);
+  auto run = [&](const std::string& name, const lines& keys, const std::string& offered) {
+    terminal screen;
+    screen.start({program(name), {}, env, project.path()});
+    for (const auto& key : keys) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type(key);
+    }
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    if (!offered.empty()) {
+      EXPECT_NE(screen.lastrowwith("e.g. " + offered + " (default)"), 0) << screen.dump();
+    }
+  };
+  run("korax2", {"\r", "\r", "N", "chip7\r"}, "");
+  EXPECT_EQ(project.read("LAYOUT.CHK"), "CHIP7\r\n");
+  run("korax3", {"\r", "N", "lay9\r"}, "CHIP7");
+  EXPECT_EQ(project.read("K_ORAX3.BAT"), "NLE 700NLE LAY9 LAY9\r\n");
+  EXPECT_EQ(project.read("LAYOUT.CHK"), "LAY9\r\n");
+  run("korax2", {"\r", "\r", "\r"}, "LAY9");
+  EXPECT_EQ(project.read("K_ORAX2.BAT"), "DRCAA 700DRC LAY9 err\r\n");
+  run("korax3", {"\r", "\r"}, "LAY9");
+  EXPECT_EQ(project.read("K_ORAX3.BAT"), "NLE 700NLE LAY9 LAY9\r\n");
+  EXPECT_EQ(project.read("KORAX4.BAT"), "lvs control.lvs LAY9.net test.lay\r\n");
+}
+
+// A typed layout, as the question leaves it (in capitals) and as layout.chk gives it back: an
+// empty one leaves its blanks side by side, and one with a comma comes back only up to it.
+TEST_F(Korax3, TypedLayoutGoesToTheExtractionWholeAndToTheLvsFilesAsLayoutChkGivesItBack) {
+  struct typed {
+    std::string keys;
+    std::string running;
+    std::string extractor;  // what the stand-in was given
+    std::string batch;
+    std::string memory;
+    std::string marked;
+    std::string lvsbatch;
+  };
+  const std::vector<typed> layouts = {
+      {"\r", "RUNNING: NLE 700NLE", "NLE stand-in: [700NLE]", "NLE 700NLE  \r\n", "\r\n",
+       ".ext .ext", "lvs control.lvs .net test.lay\r\n"},
+      {"ab,cd\r", "RUNNING: NLE 700NLE AB,CD AB,CD", "NLE stand-in: [700NLE] [AB,CD] [AB,CD]",
+       "NLE 700NLE AB,CD AB,CD\r\n", "AB,CD\r\n", ".ext AB.ext",
+       "lvs control.lvs AB.net test.lay\r\n"},
+      {"amp2\r", "RUNNING: NLE 700NLE AMP2 AMP2", "NLE stand-in: [700NLE] [AMP2] [AMP2]",
+       "NLE 700NLE AMP2 AMP2\r\n", "AMP2\r\n", ".ext AMP2.ext",
+       "lvs control.lvs AMP2.net test.lay\r\n"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE("layout typed as \"" + layout.keys + "\"");
+    scratch here;
+    here.write("test.lay", dostext(laylines(4)));
+    terminal screen;
+    auto world = environment(here);
+    screen.start({program("korax3"), {}, world, here.path()});
+    for (const std::string& keys : {std::string("\r"), std::string("N"), layout.keys}) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type(keys);
+    }
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    lines all = withouttrailingblanklines(screen.history());
+    EXPECT_EQ(fromlast(all, creating),
+              (lines{creating, "", layout.running, layout.extractor, instruction}))
+        << shownlist(all);
+    EXPECT_EQ(here.read("K_ORAX3.BAT"), layout.batch);
+    EXPECT_EQ(here.read("LAYOUT.CHK"), layout.memory);
+    lines marked = laylines(4);
+    marked[2] = layout.marked;
+    EXPECT_EQ(here.read("test.lay"), dostext(marked));
+    EXPECT_EQ(here.read("KORAX4.BAT"), layout.lvsbatch);
+  }
+}
+
+// The next-to-last line read is replaced, the others are written back as they were, each with
+// CR LF behind it, whatever line ends the file had.
+TEST_F(Korax3, TestLayIsWrittenBackWithItsNextToLastLineNamingTheLayout) {
+  struct shape {
+    std::string name;
+    std::string before;
+    std::string after;
+  };
+  lines longest = laylines(1000);
+  const std::string longestbefore = dostext(longest);
+  longest[998] = ".ext EXP.ext";
+  const std::vector<shape> shapes = {
+      {"two lines", "first\r\nsecond\r\n", ".ext EXP.ext\r\nsecond\r\n"},
+      {"five lines", dostext({"a", "b", "c", "d", "e"}),
+       dostext({"a", "b", "c", ".ext EXP.ext", "e"})},
+      {"no line end at the end", "a\r\nb\r\n.end", "a\r\n.ext EXP.ext\r\n.end\r\n"},
+      {"lines ended by LF alone", "a\nb\nc\n", "a\r\n.ext EXP.ext\r\nc\r\n"},
+      {"an empty last line", "a\r\nb\r\n\r\n", "a\r\n.ext EXP.ext\r\n\r\n"},
+      {"1000 lines", longestbefore, dostext(longest)},
+  };
+  for (const auto& lay : shapes) {
+    SCOPED_TRACE(lay.name);
+    scratch here;
+    here.write("test.lay", lay.before);
+    terminal screen;
+    screen.start({program("korax3"), {}, environment(here), here.path()});
+    for (int question = 0; question < 2; ++question) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type("\r");
+    }
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    EXPECT_EQ(withouttrailingblanklines(screen.history()).back(), instruction) << screen.dump();
+    EXPECT_EQ(here.read("test.lay"), lay.after);
+    EXPECT_EQ(here.read("KORAX4.BAT"), "lvs control.lvs EXP.net test.lay\r\n");
+  }
+}
+
+// A test.lay that cannot be rewritten ends in the LVS stage's report after the extraction has
+// run; test.lay stays as it was and no KORAX4.BAT is written.
+TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
+  struct refusal {
+    std::string name;
+    std::optional<std::string> lay;  // nothing: no test.lay
+    lines report;
+  };
+  const std::vector<refusal> refusals = {
+      {"missing",
+       std::nullopt,
+       {"Runtime error  53", "File not found", "Missing File:", startagain}},
+      {"empty", "", {"Runtime error  62", "Program Aborted"}},
+      {"one line", "only\r\n", {"Runtime error  9", "Program Aborted"}},
+      {"1001 lines", dostext(laylines(1001)), {"Runtime error  9", "Program Aborted"}},
+  };
+  for (const auto& lay : refusals) {
+    SCOPED_TRACE(lay.name);
+    scratch here;
+    if (lay.lay) here.write("test.lay", *lay.lay);
+    terminal screen;
+    auto world = environment(here);
+    screen.start({program("korax3"), {}, world, here.path()});
+    for (int question = 0; question < 2; ++question) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type("\r");
+    }
+    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+    // No empty line before the report: it follows the extractor's output directly.
+    lines report = {"NLE stand-in: [700NLE] [EXP] [EXP]"};
+    report.insert(report.end(), lay.report.begin(), lay.report.end());
+    lines all = withouttrailingblanklines(screen.history());
+    EXPECT_TRUE(endswith(all, report)) << shownlist(all);
+    screen.type("\r");
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    all = withouttrailingblanklines(screen.history());
+    EXPECT_TRUE(endswith(all, report)) << "printed after the key:\n" << shownlist(all);
+    EXPECT_EQ(here.read("test.lay"), lay.lay);
+    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
+    EXPECT_EQ(here.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
+    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
+  }
+}
+
+// The LVS stage reads layout.chk afresh: here the extractor stand-in changes it while it runs.
+TEST_F(Korax3, LvsStageTakesTheLayoutFromLayoutChkAsItStandsAfterTheExtraction) {
+  struct change {
+    std::string name;
+    std::string script;  // what the stand-in does to layout.chk
+    lines report;        // empty: no report
+    std::string lvsbatch;
+    std::string marked;
+  };
+  const std::vector<change> changes = {
+      {"rewritten",
+       "printf 'OTHER,X\\r\\n' > LAYOUT.CHK",
+       {},
+       "lvs control.lvs OTHER.net test.lay\r\n",
+       ".ext OTHER.ext"},
+      {"removed",
+       "rm -f LAYOUT.CHK",
+       {"Runtime error  53", "File not found", "Missing File:", startagain},
+       "",
+       ""},
+      {"emptied", ": > LAYOUT.CHK", {"Runtime error  62", "Program Aborted"}, "", ""},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE("layout.chk " + c.name);
+    scratch here;
+    here.makedirectory("tools");
+    here.write("tools/NLE", "#!/bin/sh\necho NLE changes layout.chk\n" + c.script + "\n", 0755);
+    here.write("test.lay", dostext(laylines(3)));
+    terminal screen;
+    auto world = environment(here, {"PATH=" + here.file("tools") + ":/usr/bin:/bin"});
+    screen.start({program("korax3"), {}, world, here.path()});
+    for (int question = 0; question < 2; ++question) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type("\r");
+    }
+    ASSERT_TRUE(screen.waitidle() || !screen.running()) << screen.dump();
+    lines all = withouttrailingblanklines(screen.history());
+    if (c.report.empty()) {
+      ending end = screen.waitend();
+      ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+      all = withouttrailingblanklines(screen.history());
+      EXPECT_TRUE(endswith(all, {"NLE changes layout.chk", instruction})) << shownlist(all);
+      lines marked = laylines(3);
+      marked[1] = c.marked;
+      EXPECT_EQ(here.read("test.lay"), dostext(marked));
+      EXPECT_EQ(here.read("KORAX4.BAT"), c.lvsbatch);
+      EXPECT_EQ(here.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
+      continue;
+    }
+    lines report = {"NLE changes layout.chk"};
+    report.insert(report.end(), c.report.begin(), c.report.end());
+    EXPECT_TRUE(endswith(all, report)) << shownlist(all);
+    screen.type("\r");
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    EXPECT_TRUE(endswith(withouttrailingblanklines(screen.history()), report)) << screen.dump();
+    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
+    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
+  }
+}
+
+// The batch file cannot be written: the report follows the layout question directly, and
+// neither the "Creating" nor the "RUNNING" line shows, as nothing runs.
+TEST_F(Korax3, BatchFileThatCannotBeWrittenShowsNeitherCreatingNorRunning) {
+  project.write("test.lay", dostext(laylines(3)));
+  project.makedirectory("K_ORAX3.BAT");
+  start();
+  twoenters();
+  expectreportthenwait(
+      {"e.g. exp (default)", "", usedefault, "Runtime error  75", "Program Aborted"});
+  EXPECT_EQ(term.lastrowwith("Creating"), 0) << term.dump();
+  EXPECT_EQ(term.lastrowwith("RUNNING"), 0) << term.dump();
+  EXPECT_EQ(term.lastrowwith("stand-in"), 0) << term.dump();
+  EXPECT_EQ(project.read("test.lay"), dostext(laylines(3)));
+  EXPECT_EQ(project.names(), (lines{"K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
+  expectrestored();
+}
+
+// Code 64 comes from no real cause here; the test build's host raises it. The report waits
+// first, then shows its lines and ends without a second wait, in either stage.
+TEST_F(Korax3, BadFileNameReportWaitsFirstThenShowsItsLinesAndEnds) {
+  struct stage {
+    std::string fault;
+    std::string before;  // the row above the report
+  };
+  const std::vector<stage> stages = {
+      {"open:K_ORAX3.BAT:64", usedefault},
+      {"open:test.lay:64", "NLE stand-in: [700NLE] [EXP] [EXP]"},
+  };
+  for (const auto& s : stages) {
+    SCOPED_TRACE(s.fault);
+    scratch here;
+    here.write("test.lay", dostext(laylines(3)));
+    terminal screen;
+    auto world = environment(here, {"KORAX_TEST_FAULT=" + s.fault});
+    screen.start({program("korax3-faulty"), {}, world, here.path()});
+    for (int question = 0; question < 2; ++question) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type("\r");
+    }
+    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+    lines all = withouttrailingblanklines(screen.history());
+    EXPECT_TRUE(endswith(all, {s.before, "Runtime error  64"})) << shownlist(all);
+    screen.type("x");
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    lines report = {s.before, "Runtime error  64"};
+    report.insert(report.end(), missingfile.begin(), missingfile.end());
+    all = withouttrailingblanklines(screen.history());
+    EXPECT_TRUE(endswith(all, report)) << shownlist(all);
+    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
+    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
+  }
+}
+
+// test.lay is replaced whole or not at all: a read-only one is refused before anything is
+// written, even though a rename over it would succeed.
+TEST_F(Korax3, ReadOnlyTestLayForAnUnprivilegedUserIs75AndStaysAsItWas) {
+  project.write("test.lay", dostext(laylines(4)), 0444);
+  env = environment(project);
+  term.start(asunprivileged("korax3", project));
+  twoenters();
+  expectreportthenwait(
+      {"NLE stand-in: [700NLE] [EXP] [EXP]", "Runtime error  75", "Program Aborted"});
+  EXPECT_EQ(project.read("test.lay"), dostext(laylines(4)));
+  struct stat status {};
+  ASSERT_EQ(::stat(project.file("test.lay").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0444u);
+  EXPECT_EQ(project.names(), (lines{"K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
+  expectrestored();
+}
+
+// test.lay reaches the disk when the program ends, after the LVS stage has returned: no step's
+// report is in force then, so a full disk is the fatal failure; the old test.lay stays whole.
+TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskKeepsTheOldOne) {
+  project.write("test.lay", dostext(laylines(3)));
+  start({"KORAX_TEST_FAULT=write:test.lay:61"}, "korax3-faulty");
+  twoenters();
+  ASSERT_TRUE(term.waitfor("Hit any key to return to system")) << term.dump();
+  ASSERT_TRUE(term.waitidle()) << term.dump();
+  term.type("x");
+  expectended(255);
+  EXPECT_TRUE(
+      endswith(shown(), {instruction, "Disk full in closefile", "Hit any key to return to system"}))
+      << shownlist(shown());
+  EXPECT_EQ(project.read("test.lay"), dostext(laylines(3)));
+  EXPECT_EQ(project.names(),
+            (lines{"KORAX4.BAT", "K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
+  expectrestored();
+}
+
+// Esc at a question ends the program there: the question answered before stored its answer, the
+// other memory file keeps its content, and nothing is written or run.
+TEST_F(Korax3, EscAtEachQuestionEndsTheProgramAndNothingRuns) {
+  for (int quitat = 1; quitat <= 2; ++quitat) {
+    SCOPED_TRACE("Esc at question " + std::to_string(quitat));
+    scratch here;
+    here.write("test.lay", dostext(laylines(3)));
+    here.write("nlrdes.rul", "oldnle\r\n");
+    here.write("layout.chk", "oldlay\r\n");
+    terminal screen;
+    auto world = environment(here);
+    screen.start({program("korax3"), {}, world, here.path()});
+    for (int question = 1; question <= quitat; ++question) {
+      ASSERT_TRUE(screen.waitfor(question == 1 ? ruleshead : layouthead)) << screen.dump();
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type(question < quitat ? "y" : "\x1b");
+    }
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    lines all = withouttrailingblanklines(screen.history());
+    EXPECT_EQ(fromlast(all, usedefault), (lines{usedefault, "Program ended"})) << shownlist(all);
+    EXPECT_EQ(screen.lastrowwith("stand-in"), 0);
+    EXPECT_EQ(here.names(), (lines{"layout.chk", "nlrdes.rul", "test.lay"}));
+    EXPECT_EQ(here.read("nlrdes.rul"), quitat > 1 ? "OLDNLE\r\n" : "oldnle\r\n");
+    EXPECT_EQ(here.read("layout.chk"), "oldlay\r\n");
+    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
+    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
+    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+  }
+}
+
+}  // namespace
+}  // namespace e2e
