@@ -2,4 +2,6 @@
 #include "korax2.h"
 #include "toolkit/program.h"
 
-int main() { return toolkit::runprogram(korax2::mainbody); }
+int main() {
+  return toolkit::runprogram(korax2::mainbody);
+}

@@ -2,4 +2,6 @@
 #include "korax3.h"
 #include "toolkit/program.h"
 
-int main() { return toolkit::runprogram(korax3::mainbody); }
+int main() {
+  return toolkit::runprogram(korax3::mainbody);
+}

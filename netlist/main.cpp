@@ -2,4 +2,6 @@
 #include "korax1.h"
 #include "toolkit/program.h"
 
-int main() { return toolkit::runprogram(korax1::mainbody); }
+int main() {
+  return toolkit::runprogram(korax1::mainbody);
+}

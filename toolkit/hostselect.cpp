@@ -7,8 +7,12 @@ namespace {
 host* inuse = nullptr;
 }
 
-host& current() { return inuse != nullptr ? *inuse : platform(); }
+host& current() {
+  return inuse != nullptr ? *inuse : platform();
+}
 
-void use(host& replacement) { inuse = &replacement; }
+void use(host& replacement) {
+  inuse = &replacement;
+}
 
 }  // namespace toolkit::host

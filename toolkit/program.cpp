@@ -23,7 +23,7 @@ constexpr int momentms = 300;
   detail::startnewline();
   printline("Hit any key to return to system");
   host::current().pause(momentms);
-  host::current().discardinput();
+  detail::discardkeys();
   waitkey();
   throw programend{exitcode};
 }
@@ -68,6 +68,8 @@ int runprogram(void (*mainbody)()) {
     end.exitcode = fatalexitcode;
   }
   closeallquietly();
+  // A signal that came after the last key wait still ends the program by that signal.
+  if (end.signal == 0) end.signal = console.takesignal();
   console.closeconsole();
   if (end.signal != 0) console.raisesignal(end.signal);
   return end.exitcode;

@@ -93,8 +93,11 @@ const question rulesquestion = {
     .memoryfile = "design.fil",
     .builtindefault = "700drc",
     .banner = {},
-    .beforewait = {{"Input the design rules"}, {}, {"e.g. ", "{value}", " (default)"},
-                   {}, {"Use default -- [Y] or N"}},
+    .beforewait = {{"Input the design rules"},
+                   {},
+                   {"e.g. ", "{value}", " (default)"},
+                   {},
+                   {"Use default -- [Y] or N"}},
     .onnew = {{}, {"Please type Design Rules (Up to 8 characters) "}, nonextension},
     .typedonlastline = false,
     .onquit = "Program ended",
@@ -106,8 +109,11 @@ const question nlerulesquestion = {
     .memoryfile = "nlrdes.rul",
     .builtindefault = "700nle",
     .banner = {},
-    .beforewait = {{"Input the NLE Rules"}, {}, {"e.g. ", "{value}", " (default)"},
-                   {}, {"Use default -- [Y] or N"}},
+    .beforewait = {{"Input the NLE Rules"},
+                   {},
+                   {"e.g. ", "{value}", " (default)"},
+                   {},
+                   {"Use default -- [Y] or N"}},
     .onnew = {{}, {"Please type the NLE Design Rules (Up to 8 characters) "}, nonextension},
     .typedonlastline = false,
     .onquit = "Program ended",
@@ -121,8 +127,11 @@ question layoutquestion(std::string_view builtindefault, int blanklinesafter) {
       .memoryfile = "layout.chk",
       .builtindefault = builtindefault,
       .banner = {},
-      .beforewait = {{"Input the layout to be checked"}, {}, {"e.g. ", "{value}", " (default)"},
-                     {}, {"Use default -- [Y] or N"}},
+      .beforewait = {{"Input the layout to be checked"},
+                     {},
+                     {"e.g. ", "{value}", " (default)"},
+                     {},
+                     {"Use default -- [Y] or N"}},
       .onnew = {{}, {"Please type Layout to be checked (Up to 8 characters) "}, nonextension},
       .typedonlastline = false,
       .onquit = "Program ended",
@@ -193,13 +202,17 @@ void asknetlist(text& path) {
   askremembered(netlistquestion, path, state);
 }
 
-void askmodel(text& model, std::int16_t& state) { askremembered(modelquestion, model, state); }
+void askmodel(text& model, std::int16_t& state) {
+  askremembered(modelquestion, model, state);
+}
 
 void askdrcprog(text& program, std::int16_t& state) {
   askremembered(drcprogquestion, program, state);
 }
 
-void askrules(text& rules, std::int16_t& state) { askremembered(rulesquestion, rules, state); }
+void askrules(text& rules, std::int16_t& state) {
+  askremembered(rulesquestion, rules, state);
+}
 
 void asknlerules(text& rules, std::int16_t& state) {
   askremembered(nlerulesquestion, rules, state);

@@ -1,11 +1,11 @@
 // How failures travel: skip scopes continue with the next statement, report scopes hand the
 // failure to their handler, and a failure inside a running handler travels on outward.
+#include "toolkit/failure.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "toolkit/failure.h"
 
 namespace toolkit {
 namespace {

@@ -1,5 +1,7 @@
 // The remembered questions: what they show, which keys they take, what they store, and how they
 // share and survive their memory files.
+#include "toolkit/questions.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include "fakeconsole.h"
 #include "toolkit/console.h"
 #include "toolkit/failure.h"
-#include "toolkit/questions.h"
 
 namespace toolkit {
 namespace {
@@ -75,8 +76,12 @@ TEST_F(Questions, WhatTheMemoryFileOffers) {
     std::string offered;
   };
   const example examples[] = {
-      {"abc,def\r\n", "abc"},        {"   abc   \r\n", "abc"}, {"", "700drc"},
-      {"\r\n", "700drc"},            {"\"a,b\"\r\n", "a,b"},    {"x\x1aignored", "x"},
+      {"abc,def\r\n", "abc"},
+      {"   abc   \r\n", "abc"},
+      {"", "700drc"},
+      {"\r\n", "700drc"},
+      {"\"a,b\"\r\n", "a,b"},
+      {"x\x1aignored", "x"},
       {"line\r\nsecond\r\n", "line"},
   };
   for (const auto& e : examples) {

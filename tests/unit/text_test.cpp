@@ -1,8 +1,9 @@
 // Joining and upper-casing texts.
+#include "toolkit/text.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/failure.h"
-#include "toolkit/text.h"
 
 namespace toolkit {
 namespace {

@@ -30,13 +30,13 @@ using questionline = std::vector<std::string_view>;
 struct question {
   std::string_view memoryfile;
   std::string_view builtindefault;
-  std::vector<questionline> banner;         // printed before the memory file is read
-  std::vector<questionline> beforewait;     // shown before the key wait
-  std::vector<questionline> onnew;          // shown on N, before the typed line
-  bool typedonlastline;                     // the last line of onnew is a part: typing follows it
-  std::string_view onquit;                  // printed on Esc before the program ends
-  bool upcasebeforesaving;                  // else the memory file keeps the letter case
-  int blanklinesafter;                      // blank lines after saving
+  std::vector<questionline> banner;      // printed before the memory file is read
+  std::vector<questionline> beforewait;  // shown before the key wait
+  std::vector<questionline> onnew;       // shown on N, before the typed line
+  bool typedonlastline;                  // the last line of onnew is a part: typing follows it
+  std::string_view onquit;               // printed on Esc before the program ends
+  bool upcasebeforesaving;               // else the memory file keeps the letter case
+  int blanklinesafter;                   // blank lines after saving
 };
 
 // The pattern that every question follows with its constants.

@@ -19,6 +19,8 @@ text join(std::initializer_list<std::string_view> pieces);
 text upcase(std::string_view value);
 
 // The one-character text of a character code.
-inline text chr(unsigned char code) { return text(1, static_cast<char>(code)); }
+inline text chr(unsigned char code) {
+  return text(1, static_cast<char>(code));
+}
 
 }  // namespace toolkit
