@@ -20,7 +20,7 @@ module Korax
   rescue Stop => e
     $stderr.puts "#{name}: #{e.message}"
     exit 2
-  rescue Exception => e # rubocop:disable Lint/RescueException - a deck's own errors too
+  rescue Exception => e # a deck may raise anything, script errors included
     first = e.message.to_s.lines.first.to_s.strip
     $stderr.puts "#{name}: #{first.empty? ? e.class.name : first}"
     exit 2

@@ -39,10 +39,9 @@ module Korax
 
   # "1%" is relative, "10" absolute, in the parameter's own unit.
   def self.read_tolerance(where, device_class, parameter, value)
-    number = value.delete_suffix("%")
-    Float(number) >= 0 or raise ArgumentError
-    amount = Float(number)
     relative = value.end_with?("%")
+    amount = Float(value.delete_suffix("%"))
+    raise ArgumentError if amount.negative?
     Tolerance.new(device_class.upcase, parameter.upcase, relative ? 0.0 : amount,
                   relative ? amount / 100.0 : 0.0, "#{device_class.upcase} #{parameter.upcase} #{value}")
   rescue ArgumentError
@@ -70,14 +69,14 @@ module Korax
     copy = text.each_with_index.map do |line, index|
       stripped = line.strip
       if index == 0
-        "* #{line}"
+        "* ".b + line
       elsif stripped.casecmp?(".end") && index != last_end
-        "* #{line}"
+        "* ".b + line
       elsif (include = stripped.match(/\A\.inc(?:lude)?\s+(?:"([^"]*)"|'([^']*)'|(\S+))\s*\z/i))
         name = include[1] || include[2] || include[3]
         found = find(File.dirname(schematic), name) or
           stop("the schematic #{shown(schematic)} includes #{name}, which is not found")
-        %(.INCLUDE "#{File.expand_path(found)}")
+        %(.INCLUDE "#{File.expand_path(found)}").b
       else
         line
       end

@@ -12,6 +12,7 @@ cd "$project" || exit 1
 # narrow resistor body and the pad too close to its neighbour.
 rules="POLY.W POLY.S CONT.W POLY.EC M1.EC CONT.P M1.W M1.S"
 for case in "711XX 0 -" "711XXBAD 2 POLY.W M1.S"; do
+  # shellcheck disable=SC2086 # the case's words become the arguments
   set -- $case
   layout=$1 total=$2
   shift 2
@@ -71,8 +72,10 @@ expect_line "^  device +- += R3 \(RES R=1000\) +no partner$"
 
 # The layout that test.lay names is the circuit compared, out of several in the netlist.
 wrap sim/amp.cir LVSMOD.21 > AMP.CIR
+# shellcheck disable=SC2016 # R$1 is the device's name
 { printf '.SUBCKT OTHER\r\nR$1 A B 1000 RES\r\n.ENDS OTHER\r\n'; cat 711XX.net; } > BOTH.NET
 for case in "711XX 0" "OTHER 1"; do
+  # shellcheck disable=SC2086 # the case's words become the arguments
   set -- $case
   printf '.ext %s.ext\r\n.end\r\n' "$1" > test.lay
   run "lvs, test.lay naming $1" lvs control.lvs BOTH.NET test.lay

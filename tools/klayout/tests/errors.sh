@@ -76,7 +76,7 @@ mkdir "$scratch/taken"
 printf 'mine\r\n' > "$scratch/taken/TEST.LAY"
 run "make-demo on a project with test.lay" "$tools/make-demo" "$scratch/taken"
 expect_status 1
-expect_line "already holds test.lay"
+expect_line "^make-demo: .* already holds TEST.LAY; choose a new or empty directory$"
 [ "$(cat "$scratch/taken/TEST.LAY")" = "$(printf 'mine\r')" ] || fail "make-demo changed TEST.LAY"
 [ ! -e "$scratch/taken/711xx.gds" ] || fail "make-demo filled a directory it refused"
 

@@ -22,6 +22,7 @@ project=$(new_project)
 cd "$project" || exit 1
 
 # typed KEYS PROGRAM: the program with the keys on its standard input.
+# shellcheck disable=SC2317 # called through run
 typed() { printf '%b' "$1" | "$2"; }
 
 run "korax1 on sim\\amp.cir" typed 'YY' korax1

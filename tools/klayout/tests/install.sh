@@ -1,14 +1,17 @@
 #!/bin/sh
 # The klayout install component on its own: installed into a scratch prefix, its adapters run
 # from there on a demo project that its own make-demo fills, the installed decks included.
-# Usage: install.sh TOOLS_DIR CMAKE BUILD_DIR
+# Usage: install.sh TOOLS_DIR CMAKE BUILD_DIR   (the build directory of tools/klayout)
 tools=$(readlink -f "$1")
 cmake=$2
 build=$3
 . "$tools/tests/lib.sh"
 
 prefix=$scratch/usr
-"$cmake" --install "$build" --component klayout --prefix "$prefix" > "$scratch/install.log" 2>&1 ||
+# The install script of this directory alone: it holds the whole component, and unlike
+# cmake --install it leaves no install manifest in the build tree.
+"$cmake" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_COMPONENT=klayout \
+  -P "$build/cmake_install.cmake" > "$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; exit 1; }
 installed=$prefix/share/korax/klayout
 [ -f "$prefix/share/man/man7/korax-klayout.7" ] || fail "the manual page korax-klayout.7 is not installed"

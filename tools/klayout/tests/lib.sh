@@ -16,7 +16,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/korax-klayout-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 # Everything the tools write, temporary files included, stays in the scratch directory.
 export HOME="$scratch" TMPDIR="$scratch"
-PATH="$tools/bin:$PATH"
+PATH="${tools:?set by the caller}/bin:$PATH"
 export PATH
 failures=0
 
