@@ -8,6 +8,7 @@ set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source_dir/build/default}
 [ -x "$build/bin/korax1" ] || { echo "build korax1 first (cmake --build --preset default)"; exit 1; }
+build=$(cd "$build" && pwd)
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korax1-bench.XXXXXX")
