@@ -1,0 +1,150 @@
+// A shell in the pseudo-terminal, as in a user's window: commands typed at its prompt, and waits
+// on the program that it runs in the foreground. The terminal's own idle wait watches the program
+// it started, which here is the shell; this one watches the shell's child, the same way: blocked
+// in a wait for input without a time limit, nothing typed left unread, and asleep again since the
+// keys typed last.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "terminal.h"
+
+namespace e2e {
+
+class shellsession {
+ public:
+  // Starts the shell on the terminal; `prompt` is what it shows when it waits for a command.
+  shellsession(terminal& term, const launch& shell, std::string prompt)
+      : term_(term), prompt_(std::move(prompt)) {
+    term_.start(shell);
+  }
+  ~shellsession() {
+    if (slave_ >= 0) ::close(slave_);
+  }
+  shellsession(const shellsession&) = delete;
+  shellsession& operator=(const shellsession&) = delete;
+
+  // The program the shell runs now, 0 when the shell waits for a command.
+  pid_t foreground() const {
+    std::ifstream children("/proc/" + std::to_string(term_.pid()) + "/task/" +
+                           std::to_string(term_.pid()) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
+
+  void type(std::string_view keys) {
+    watched_ = foreground();
+    switchesattype_ = watched_ != 0 ? switches(watched_) : -1;
+    term_.type(keys);
+  }
+
+  // Waits until the program in the foreground waits for a key and the screen shows `text`.
+  bool waitprogram(std::string_view text, duration limit = patience()) {
+    return waitidle(text, limit, true);
+  }
+
+  // Waits until the program has ended and the shell waits for a command at a fresh prompt,
+  // with `text` shown above it.
+  bool waitprompt(std::string_view text, duration limit = patience()) {
+    return waitidle(text, limit, false);
+  }
+
+ private:
+  bool waitidle(std::string_view text, duration limit, bool program) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pid_t watched = program ? foreground() : (foreground() == 0 ? term_.pid() : 0);
+      if (watched != 0 && shown(text, program) && idle(watched)) {
+        // Still so a moment later, with all that was printed meanwhile taken in.
+        long long before = switches(watched);
+        term_.waituntil([] { return false; }, 10ms);
+        if (idle(watched) && switches(watched) == before && shown(text, program)) return true;
+      }
+      term_.waituntil([] { return false; }, 5ms);
+    }
+    return false;
+  }
+
+  bool shown(std::string_view text, bool program) const {
+    if (term_.lastrowwith(text) == 0) return false;
+    return program || term_.row(term_.cursor().row) == prompt_;
+  }
+
+  bool idle(pid_t pid) const {
+    if (pid == watched_ && switchesattype_ >= 0 && switches(pid) == switchesattype_) return false;
+    int pending = 0;
+    if (!openslave() || ::ioctl(slave_, TIOCINQ, &pending) != 0 || pending != 0) return false;
+    return waitsforkey(pid);
+  }
+
+  // The terminal's slave side once more, to see what is typed but not yet read: the shell's
+  // standard input once it is the shell's controlling terminal (not before its exec).
+  bool openslave() const {
+    if (slave_ >= 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(term_.pid()) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    unsigned long terminaldevice = 0;
+    if (!(fields >> state >> parent >> group >> session >> terminaldevice) || terminaldevice == 0)
+      return false;
+    int fd = ::open(("/proc/" + std::to_string(term_.pid()) + "/fd/0").c_str(),
+                    O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0) return false;
+    if (::fstat(fd, &opened) != 0 || opened.st_rdev != terminaldevice) {
+      ::close(fd);
+      return false;
+    }
+    slave_ = fd;
+    return true;
+  }
+
+  // Blocked in a read of standard input, or in a poll without a time limit.
+  static bool waitsforkey(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) return false;
+    unsigned long long arg[6] = {};
+    for (auto& value : arg) file >> std::hex >> value;
+    if (!file) return false;
+    if (number == SYS_read) return arg[0] == 0;
+#ifdef SYS_poll
+    if (number == SYS_poll) return arg[1] >= 1 && static_cast<int>(arg[2]) < 0;
+#endif
+    if (number == SYS_ppoll) return arg[1] >= 1 && arg[2] == 0;
+    return false;
+  }
+
+  static long long switches(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    long long total = 0;
+    std::string line;
+    while (std::getline(file, line))
+      if (line.starts_with("voluntary_ctxt_switches:") ||
+          line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::atoll(line.substr(line.find(':') + 1).c_str());
+    return total;
+  }
+
+  terminal& term_;
+  std::string prompt_;  // without the blanks at its end, as a screen row shows it
+  mutable int slave_ = -1;
+  pid_t watched_ = 0;
+  long long switchesattype_ = -1;
+};
+
+}  // namespace e2e
