@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "environmentvalue.h"
 #include "fakeconsole.h"
 #include "scratchproject.h"
 #include "toolkit/command.h"
@@ -15,27 +16,7 @@
 namespace korax::command::testing {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class environmentvalue {
- public:
-  environmentvalue(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~environmentvalue() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using toolkit::testing::environmentvalue;
 
 class owninterpretertest : public ::testing::Test {
  protected:

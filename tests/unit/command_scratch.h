@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "environmentvalue.h"
+
 namespace toolkit::testing {
 
 class commandscratch {
@@ -53,30 +55,6 @@ class commandscratch {
 
  private:
   std::filesystem::path root_;
-};
-
-// Sets an environment variable for one scope and puts the old value back.
-class environmentvalue {
- public:
-  environmentvalue(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~environmentvalue() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  environmentvalue(const environmentvalue&) = delete;
-  environmentvalue& operator=(const environmentvalue&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 }  // namespace toolkit::testing
