@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,26 +174,36 @@ TEST_F(Korax1, NetlistFromAnotherDirectoryTypedInLowerCaseIsWrappedIntoTheCurren
   EXPECT_EQ(workfiles(), (lines{"AMP.NET", "LVSMODEL.FIL", "P_SPICE.NET"}));
 }
 
-TEST_F(Korax1, AbsolutePathThroughSeveralDirectoriesKeepsOnlyTheBareNameAsTheLocalName) {
+// Forward slashes, backslashes and a drive prefix all separate directories from the bare name.
+TEST_F(Korax1, PathThroughSeveralDirectoriesKeepsOnlyTheBareNameAsTheLocalName) {
   project.makedirectory("sim/deep/run1");
   const lines netlist = netlistlines(4);
   project.write("sim/deep/run1/stage_a.cir", dostext(netlist));
-  const std::string typed = lowercase(project.file("sim/deep/run1/stage_a.cir"));
-  start();
-  ASSERT_TRUE(answer("n"));
-  ASSERT_TRUE(term.waitfor("Enter new path and filename:")) << term.dump();
-  ASSERT_TRUE(answer(typed + "\r"));
-  ASSERT_TRUE(term.waitfor(usemodeldefault)) << term.dump();
-  ASSERT_TRUE(answer("Y"));
-  expectendedwith0();
-  EXPECT_EQ(fromlast(shown(), "Working..."),
-            (lines{"Working...", "Got file: " + uppercase(typed), "Inserted file: LVSMOD.21",
-                   "Put in local directory as file: STAGE_A.CIR", "Done"}))
-      << shownlist(shown());
-  EXPECT_EQ(workfiles(), (lines{"LVSMODEL.FIL", "P_SPICE.NET", "STAGE_A.CIR"}));
-  EXPECT_EQ(project.read("work/STAGE_A.CIR"),
-            dostext({netlist[0], ".INC LVSMOD.21", ".SUBCKT SS", netlist[3], ".ENDS", ".END"}));
-  EXPECT_EQ(project.read("work/P_SPICE.NET"), uppercase(typed) + "\r\n");
+  std::string absolute = lowercase(project.file("sim/deep/run1/stage_a.cir"));
+  std::string backslashed = absolute;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  for (const std::string& typed :
+       {absolute, "c:" + backslashed, std::string("..\\sim/deep\\run1/stage_a.cir")}) {
+    SCOPED_TRACE("netlist typed as " + typed);
+    terminal screen;
+    screen.start({program("korax1"), {}, environment(project), project.file("work")});
+    for (const std::string& keys : {std::string("n"), typed + "\r", std::string("Y")}) {
+      ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      screen.type(keys);
+    }
+    ending end = screen.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    lines all = withouttrailingblanklines(screen.history());
+    EXPECT_EQ(fromlast(all, "Working..."),
+              (lines{"Working...", "Got file: " + uppercase(typed), "Inserted file: LVSMOD.21",
+                     "Put in local directory as file: STAGE_A.CIR", "Done"}))
+        << shownlist(all);
+    EXPECT_EQ(workfiles(), (lines{"LVSMODEL.FIL", "P_SPICE.NET", "STAGE_A.CIR"}));
+    EXPECT_EQ(project.read("work/STAGE_A.CIR"),
+              dostext({netlist[0], ".INC LVSMOD.21", ".SUBCKT SS", netlist[3], ".ENDS", ".END"}));
+    EXPECT_EQ(project.read("work/P_SPICE.NET"), uppercase(typed) + "\r\n");
+    std::filesystem::remove(project.file("work/STAGE_A.CIR"));
+  }
 }
 
 // Short netlists follow from the order of the edits: the closing lines win over the include and
