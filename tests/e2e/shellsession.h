@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,13 +35,30 @@ class shellsession {
   shellsession(const shellsession&) = delete;
   shellsession& operator=(const shellsession&) = delete;
 
-  // The program the shell runs now, 0 when the shell waits for a command.
+  // The program the shell runs now, 0 when the shell waits for a command. Without the kernel's
+  // list of children, the processes are searched for one whose parent is the shell.
   pid_t foreground() const {
-    std::ifstream children("/proc/" + std::to_string(term_.pid()) + "/task/" +
-                           std::to_string(term_.pid()) + "/children");
+    const std::string shell = std::to_string(term_.pid());
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
     pid_t child = 0;
-    children >> child;
-    return child;
+    if (children.is_open()) {
+      children >> child;
+      return child;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string all;
+      std::getline(stat, all);
+      auto close = all.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(all.substr(close + 2));
+      std::string state;
+      pid_t parent = 0;
+      if (fields >> state >> parent && parent == term_.pid()) return std::stoi(name);
+    }
+    return 0;
   }
 
   void type(std::string_view keys) {
