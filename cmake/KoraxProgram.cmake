@@ -3,7 +3,9 @@
 function(korax_program target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NAMES")
   if(KORAX_STATIC)
-    target_link_options(${target} PRIVATE -static)
+    # -static-pie rather than -static: a plain static program sorts every unwind table entry at
+    # its first exception, which costs more than the whole dynamic start it saves.
+    target_link_options(${target} PRIVATE -static-pie)
   endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(name IN LISTS arg_NAMES)
