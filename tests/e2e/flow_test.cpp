@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "programs.h"
-#include "scratch.h"
 #include "shellsession.h"
-#include "steplines.h"
-#include "terminal.h"
+#include "steptest.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +47,7 @@ lines doslines(const std::string& bytes) {
   return all;
 }
 
-class Flow : public ::testing::Test {
+class Flow : public steptest {
  protected:
   // A shell in the project, the build's programs and then the stand-ins first on PATH.
   void startshell(const std::string& directory, const std::string& standins) {
@@ -88,14 +85,9 @@ class Flow : public ::testing::Test {
 
   void endshell() {
     session->type("exit\r");
-    ending end = term.waitend();
-    ASSERT_TRUE(end.ended) << term.dump();
-    EXPECT_TRUE(end.exited && end.status == 0) << end.describe();
+    expectended();
   }
 
-  scratch project;
-  terminal term;
-  std::vector<std::string> env;
   std::optional<shellsession> session;
 };
 

@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "programs.h"
-#include "scratch.h"
-#include "steplines.h"
-#include "terminal.h"
+#include "steptest.h"
 
 namespace e2e {
 namespace {
@@ -43,7 +40,7 @@ lines netlistlines(int n) {
   return all;
 }
 
-class Korax1 : public ::testing::Test {
+class Korax1 : public steptest {
  protected:
   Korax1() {
     project.makedirectory("work");
@@ -51,37 +48,12 @@ class Korax1 : public ::testing::Test {
   }
 
   void start(const std::vector<std::string>& extra = {}, const std::string& name = "korax1") {
-    env = environment(project, extra);
-    term.start({program(name), {}, env, project.file("work")});
-  }
-
-  // Types the keys once the program has stopped to wait for them.
-  bool answer(const std::string& keys) {
-    if (!term.waitidle()) return false;
-    term.type(keys);
-    return true;
+    startprogram(name, project.file("work"), extra);
   }
 
   // The netlist question will offer this path, so that Enter takes it.
   void remembernetlist(const std::string& path) {
     project.write("work/p_spice.NET", path + "\r\n");
-  }
-
-  // All that the terminal has shown, scrolled-off rows first, without the empty rows below.
-  lines shown() const { return withouttrailingblanklines(term.history()); }
-
-  void expectendedwith0() {
-    ending end = term.waitend();
-    ASSERT_TRUE(end.ended) << term.dump();
-    EXPECT_TRUE(end.exited && end.status == 0) << end.describe();
-  }
-
-  // The terminal as the program found it: modes, cursor, and no scroll region left behind.
-  void expectrestored() {
-    EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
-        << modesdifference(term.modesatstart(), term.modes());
-    EXPECT_TRUE(term.cursorvisible());
-    EXPECT_TRUE(term.scrollswholescreen(env)) << term.dump();
   }
 
   // Enter at both questions, then the program runs to its end by itself.
@@ -91,21 +63,7 @@ class Korax1 : public ::testing::Test {
     ASSERT_TRUE(answer("\r")) << term.dump();
   }
 
-  // The abort report ends what the terminal shows and waits for one key, which ends the program
-  // without anything more on the screen.
-  void expectreportthenwait(const lines& report) {
-    ASSERT_TRUE(term.waitidle()) << term.dump();
-    EXPECT_TRUE(endswith(shown(), report)) << shownlist(shown());
-    term.type("x");
-    expectendedwith0();
-    EXPECT_TRUE(endswith(shown(), report)) << "printed after the key:\n" << shownlist(shown());
-  }
-
   lines workfiles() const { return namesin(project.file("work")); }
-
-  scratch project;
-  terminal term;
-  std::vector<std::string> env;
 };
 
 TEST_F(Korax1, NetlistFromAnotherDirectoryTypedInLowerCaseIsWrappedIntoTheCurrentDirectory) {
@@ -121,7 +79,7 @@ TEST_F(Korax1, NetlistFromAnotherDirectoryTypedInLowerCaseIsWrappedIntoTheCurren
   ASSERT_TRUE(answer("n"));
   ASSERT_TRUE(term.waitfor("New LVS Model file")) << term.dump();
   ASSERT_TRUE(answer("lvsmod.22\r"));
-  expectendedwith0();
+  expectended();
 
   EXPECT_EQ(shown(), (lines{"KORAX1",
                             "",

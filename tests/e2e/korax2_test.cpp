@@ -5,18 +5,13 @@
 
 #include <csignal>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "programs.h"
-#include "scratch.h"
-#include "terminal.h"
+#include "steptest.h"
 
 namespace e2e {
 namespace {
-
-using lines = std::vector<std::string>;
 
 const std::string banner = "DRC - this step checks for proper cell markings";
 const std::string usedefault = "Use default -- [Y] or N";
@@ -32,55 +27,11 @@ std::string drcquestion(const std::string& value) {
   return "DRC program " + value + "? [Y] or N?";
 }
 
-std::string shownlist(const lines& all) {
-  std::ostringstream out;
-  for (const auto& line : all) out << "  |" << line << "|\n";
-  return out.str();
-}
-
-lines withouttrailingblanklines(lines all) {
-  while (!all.empty() && all.back().empty()) all.pop_back();
-  return all;
-}
-
-bool endswith(const lines& all, const lines& tail) {
-  return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - tail.size());
-}
-
-class Korax2 : public ::testing::Test {
+class Korax2 : public steptest {
  protected:
   void start(const std::vector<std::string>& extra = {}, const std::string& name = "korax2") {
-    env = environment(project, extra);
-    term.start({program(name), {}, env, project.path()});
+    startprogram(name, project.path(), extra);
   }
-
-  // Types the keys once the program has stopped to wait for them.
-  bool answer(const std::string& keys) {
-    if (!term.waitidle()) return false;
-    term.type(keys);
-    return true;
-  }
-
-  // All that the terminal has shown, scrolled-off rows first, without the empty rows below.
-  lines shown() const { return withouttrailingblanklines(term.history()); }
-
-  // The terminal as the program found it: modes, cursor, and no scroll region left behind.
-  void expectrestored() {
-    EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
-        << modesdifference(term.modesatstart(), term.modes());
-    EXPECT_TRUE(term.cursorvisible());
-    EXPECT_TRUE(term.scrollswholescreen(env)) << term.dump();
-  }
-
-  void expectendedwith0() {
-    ending end = term.waitend();
-    ASSERT_TRUE(end.ended) << term.dump();
-    EXPECT_TRUE(end.exited && end.status == 0) << end.describe();
-  }
-
-  scratch project;
-  terminal term;
-  std::vector<std::string> env;
 };
 
 TEST_F(Korax2, FirstRunWithThreeEntersTakesTheDefaultsAndRunsTheDrcProgram) {
@@ -108,7 +59,7 @@ TEST_F(Korax2, FirstRunWithThreeEntersTakesTheDefaultsAndRunsTheDrcProgram) {
   EXPECT_EQ(term.cursor(), (position{21, 1}));
 
   ASSERT_TRUE(answer("\r"));
-  expectendedwith0();
+  expectended();
   // The printing area has scrolled; the stand-in wrote its line on the same screen, and the
   // screen's last row was left alone.
   EXPECT_EQ(term.screen(), (lines{"e.g. 700drc (default)",
@@ -165,7 +116,7 @@ TEST_F(Korax2, SecondRunOffersTheRememberedValuesAndTakesTypedAndEmptyOnes) {
     return term.lastrowwith(noextension) > term.lastrowwith("e.g. 711XX (default)");
   })) << term.dump();
   ASSERT_TRUE(answer("\r"));
-  expectendedwith0();
+  expectended();
 
   EXPECT_EQ(shown(), (lines{"KORAX2",
                             "",
@@ -287,7 +238,7 @@ TEST_F(Korax2, OtherKeysRingABellLineEachAndTheQuestionGoesOnWaiting) {
     }
     term.type("\r");
   }
-  expectendedwith0();
+  expectended();
   EXPECT_EQ(project.read("K_ORAX2.BAT"), "DRCAA 700DRC 711XX err\r\n");
   EXPECT_EQ(term.bells(), 12);
 }
@@ -338,11 +289,8 @@ class Korax2Abort : public Korax2 {
   }
   // The report waits for one key after all of its lines, and the key ends the program.
   void expectreportthenwait(const lines& report) {
-    ASSERT_TRUE(term.waitidle()) << term.dump();
-    EXPECT_TRUE(endswith(shown(), report)) << shownlist(shown());
-    term.type("x");
-    expectendedwith0();
-    EXPECT_TRUE(endswith(shown(), report)) << "printed after the key:\n" << shownlist(shown());
+    steprun::expectreportthenwait(report);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(term.lastrowwith("stand-in"), 0) << "the DRC program ran";
     expectrestored();
   }
@@ -389,7 +337,7 @@ TEST_F(Korax2Abort, BadFileNameWaitsFirstThenShowsTheCommandLineAndEnds) {
   EXPECT_TRUE(endswith(shown(), {running, "", "", "Runtime error  64"})) << shownlist(shown());
   term.type("x");
   // No second wait: the program ends by itself.
-  expectendedwith0();
+  expectended();
   EXPECT_TRUE(endswith(
       shown(), {running, "", "", "Runtime error  64", "Problem File:  DRCAA 700DRC 711XX err",
                 "Program Aborted --- Start Again"}))
@@ -415,7 +363,7 @@ TEST_F(Korax2, CtrlCWhileTypingAValueBreaksTheProgram) {
   EXPECT_EQ(term.row(breakrow + 1), "Hit any key to return to system");
   ASSERT_TRUE(term.waitidle()) << "the key typed ahead ended the wait\n" << term.dump();
   term.type(" ");
-  expectendedwith0();
+  expectended();
   EXPECT_EQ(project.names(), (lines{"DRCPROG.FIL"}));
   EXPECT_EQ(project.read("DRCPROG.FIL"), "DRCAA\r\n");
   expectrestored();

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "programs.h"
-#include "scratch.h"
-#include "steplines.h"
-#include "terminal.h"
+#include "steptest.h"
 
 namespace e2e {
 namespace {
@@ -33,18 +30,10 @@ lines laylines(int n) {
   return all;
 }
 
-class Korax3 : public ::testing::Test {
+class Korax3 : public steptest {
  protected:
   void start(const std::vector<std::string>& extra = {}, const std::string& name = "korax3") {
-    env = environment(project, extra);
-    term.start({program(name), {}, env, project.path()});
-  }
-
-  // Types the keys once the program has stopped to wait for them.
-  bool answer(const std::string& keys) {
-    if (!term.waitidle()) return false;
-    term.type(keys);
-    return true;
+    startprogram(name, project.path(), extra);
   }
 
   // Enter at the rule-set question and at the layout question.
@@ -54,36 +43,6 @@ class Korax3 : public ::testing::Test {
     ASSERT_TRUE(term.waitfor(layouthead)) << term.dump();
     ASSERT_TRUE(answer("\r")) << term.dump();
   }
-
-  // All that the terminal has shown, scrolled-off rows first, without the empty rows below.
-  lines shown() const { return withouttrailingblanklines(term.history()); }
-
-  void expectended(int status = 0) {
-    ending end = term.waitend();
-    ASSERT_TRUE(end.ended) << term.dump();
-    EXPECT_TRUE(end.exited && end.status == status) << end.describe();
-  }
-
-  // The terminal as the program found it: modes, cursor, and no scroll region left behind.
-  void expectrestored() {
-    EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
-        << modesdifference(term.modesatstart(), term.modes());
-    EXPECT_TRUE(term.cursorvisible());
-    EXPECT_TRUE(term.scrollswholescreen(env)) << term.dump();
-  }
-
-  // The abort report waits for one key after all of its lines, and the key ends the program.
-  void expectreportthenwait(const lines& report) {
-    ASSERT_TRUE(term.waitidle()) << term.dump();
-    EXPECT_TRUE(endswith(shown(), report)) << shownlist(shown());
-    term.type("x");
-    expectended();
-    EXPECT_TRUE(endswith(shown(), report)) << "printed after the key:\n" << shownlist(shown());
-  }
-
-  scratch project;
-  terminal term;
-  std::vector<std::string> env;
 };
 
 TEST_F(Korax3, FirstRunWithEnterTwiceExtractsThenMarksTheLayoutInTestLay) {

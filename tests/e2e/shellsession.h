@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,7 +62,7 @@ class shellsession {
 
   void type(std::string_view keys) {
     watched_ = foreground();
-    switchesattype_ = watched_ != 0 ? switches(watched_) : -1;
+    switchesattype_ = watched_ != 0 ? contextswitches(watched_) : -1;
     term_.type(keys);
   }
 
@@ -85,9 +84,10 @@ class shellsession {
       pid_t watched = program ? foreground() : (foreground() == 0 ? term_.pid() : 0);
       if (watched != 0 && shown(text, program) && idle(watched)) {
         // Still so a moment later, with all that was printed meanwhile taken in.
-        long long before = switches(watched);
+        long long before = contextswitches(watched);
         term_.waituntil([] { return false; }, 10ms);
-        if (idle(watched) && switches(watched) == before && shown(text, program)) return true;
+        if (idle(watched) && contextswitches(watched) == before && shown(text, program))
+          return true;
       }
       term_.waituntil([] { return false; }, 5ms);
     }
@@ -100,10 +100,11 @@ class shellsession {
   }
 
   bool idle(pid_t pid) const {
-    if (pid == watched_ && switchesattype_ >= 0 && switches(pid) == switchesattype_) return false;
+    if (pid == watched_ && switchesattype_ >= 0 && contextswitches(pid) == switchesattype_)
+      return false;
     int pending = 0;
     if (!openslave() || ::ioctl(slave_, TIOCINQ, &pending) != 0 || pending != 0) return false;
-    return waitsforkey(pid);
+    return blockedoninput(pid);
   }
 
   // The terminal's slave side once more, to see what is typed but not yet read: the shell's
@@ -129,33 +130,6 @@ class shellsession {
     }
     slave_ = fd;
     return true;
-  }
-
-  // Blocked in a read of standard input, or in a poll without a time limit.
-  static bool waitsforkey(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    if (!(file >> number)) return false;
-    unsigned long long arg[6] = {};
-    for (auto& value : arg) file >> std::hex >> value;
-    if (!file) return false;
-    if (number == SYS_read) return arg[0] == 0;
-#ifdef SYS_poll
-    if (number == SYS_poll) return arg[1] >= 1 && static_cast<int>(arg[2]) < 0;
-#endif
-    if (number == SYS_ppoll) return arg[1] >= 1 && arg[2] == 0;
-    return false;
-  }
-
-  static long long switches(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    long long total = 0;
-    std::string line;
-    while (std::getline(file, line))
-      if (line.starts_with("voluntary_ctxt_switches:") ||
-          line.starts_with("nonvoluntary_ctxt_switches:"))
-        total += std::atoll(line.substr(line.find(':') + 1).c_str());
-    return total;
   }
 
   terminal& term_;

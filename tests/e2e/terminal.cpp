@@ -286,7 +286,7 @@ bool terminal::running() {
 }
 
 void terminal::type(std::string_view keys) {
-  switchesattype_ = running() ? switches() : -1;
+  switchesattype_ = running() ? contextswitches(child_) : -1;
   writeall(master_, keys);
 }
 
@@ -369,8 +369,8 @@ bool terminal::waitbells(int count, duration limit) {
   return waituntil([&] { return bells_ >= count; }, limit);
 }
 
-bool terminal::blockedoninput() {
-  std::ifstream file("/proc/" + std::to_string(child_) + "/syscall");
+bool blockedoninput(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   if (!(file >> number)) return false;  // "running"
   unsigned long long arg[6] = {};
@@ -378,8 +378,8 @@ bool terminal::blockedoninput() {
   return file && waitsforinput(number, arg);
 }
 
-long long terminal::switches() {
-  std::ifstream file("/proc/" + std::to_string(child_) + "/status");
+long long contextswitches(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
   long long total = 0;
   std::string line;
   while (std::getline(file, line))
@@ -392,7 +392,7 @@ long long terminal::switches() {
 bool terminal::waitingforkey() {
   int pending = 0;
   if (::ioctl(slave_, TIOCINQ, &pending) != 0) pending = 0;
-  return pending == 0 && blockedoninput();
+  return pending == 0 && blockedoninput(child_);
 }
 
 // Idle means: blocked in a wait for input without a time limit, nothing typed left unread, and
@@ -402,10 +402,10 @@ bool terminal::waitingforkey() {
 bool terminal::waitidle(duration limit) {
   auto deadline = clock::now() + limit;
   while (running()) {
-    long long before = switches();
+    long long before = contextswitches(child_);
     if ((switchesattype_ < 0 || before != switchesattype_) && waitingforkey()) {
       flush();
-      if (waitingforkey() && switches() == before) return true;
+      if (waitingforkey() && contextswitches(child_) == before) return true;
     }
     if (millisecondsleft(deadline) == 0) return false;
     pump(5);  // the sampling step, taking in output meanwhile

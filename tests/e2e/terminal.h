@@ -118,9 +118,7 @@ class terminal {
   void feed(const char* bytes, std::size_t size);
   void reap(int status);
   void flush();
-  bool blockedoninput();
   bool waitingforkey();
-  long long switches();
 
   int columns_;
   int rows_;
@@ -140,6 +138,12 @@ class terminal {
 
   friend struct callbacks;
 };
+
+// What the system tells of a running process, for the idle waits: whether it is blocked in a
+// wait for input without a time limit (a read of standard input, or a poll, select or epoll
+// wait), and its context switches so far, voluntary or not.
+bool blockedoninput(pid_t pid);
+long long contextswitches(pid_t pid);
 
 // True when the two sets of terminal modes are the same in every flag and control character.
 bool samemodes(const termios& a, const termios& b);
