@@ -126,8 +126,7 @@ TEST_F(Korax1, NetlistFromAnotherDirectoryTypedInLowerCaseIsWrappedIntoTheCurren
     ASSERT_TRUE(again.waitidle()) << again.dump();
     again.type("\r");
   }
-  ending end = again.waitend();
-  ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << again.dump();
+  ASSERT_TRUE(exitswith(again, 0));
   EXPECT_EQ(project.read("work/AMP.NET"), wrapped);
   EXPECT_EQ(workfiles(), (lines{"AMP.NET", "LVSMODEL.FIL", "P_SPICE.NET"}));
 }
@@ -149,8 +148,7 @@ TEST_F(Korax1, PathThroughSeveralDirectoriesKeepsOnlyTheBareNameAsTheLocalName) 
       ASSERT_TRUE(screen.waitidle()) << screen.dump();
       screen.type(keys);
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    ASSERT_TRUE(exitswith(screen, 0));
     lines all = withouttrailingblanklines(screen.history());
     EXPECT_EQ(fromlast(all, "Working..."),
               (lines{"Working...", "Got file: " + uppercase(typed), "Inserted file: LVSMOD.21",
@@ -184,24 +182,21 @@ TEST_F(Korax1, NetlistsOfOneTwoThreeAnd998LinesAreWrappedAsTheEditsOrderThem) {
   };
   for (const auto& netlist : sizes) {
     SCOPED_TRACE(std::to_string(netlist.count) + " lines");
-    scratch here;
-    here.makedirectory("work");
-    here.makedirectory("sim");
-    here.write("sim/n.net", dostext(netlistlines(netlist.count)));
-    here.write("work/p_spice.NET", "../sim/n.net\r\n");
-    terminal screen;
-    screen.start({program("korax1"), {}, environment(here), here.file("work")});
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.makedirectory("sim");
+    run.project.write("sim/n.net", dostext(netlistlines(netlist.count)));
+    run.project.write("work/p_spice.NET", "../sim/n.net\r\n");
+    run.startprogram("korax1", run.project.file("work"));
     for (const std::string& question : {usedefault, usemodeldefault}) {
-      ASSERT_TRUE(screen.waitfor(question)) << screen.dump();
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
+      ASSERT_TRUE(run.term.waitfor(question)) << run.term.dump();
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    EXPECT_EQ(screen.lastrowwith("Done"), screen.lastrowwith("Put in local directory") + 1)
-        << screen.dump();
-    EXPECT_EQ(here.read("work/N.NET"), dostext(netlist.wrapped));
-    EXPECT_EQ(here.read("sim/n.net"), dostext(netlistlines(netlist.count)));
+    ASSERT_TRUE(exitswith(run.term, 0));
+    EXPECT_EQ(run.term.lastrowwith("Done"), run.term.lastrowwith("Put in local directory") + 1)
+        << run.term.dump();
+    EXPECT_EQ(run.project.read("work/N.NET"), dostext(netlist.wrapped));
+    EXPECT_EQ(run.project.read("sim/n.net"), dostext(netlistlines(netlist.count)));
   }
 }
 
@@ -210,29 +205,25 @@ TEST_F(Korax1, NetlistsOfOneTwoThreeAnd998LinesAreWrappedAsTheEditsOrderThem) {
 TEST_F(Korax1, NetlistOfMoreThan998LinesIsRefusedWithNothingWritten) {
   for (int count : {999, 1000, 1001, 1400}) {
     SCOPED_TRACE(std::to_string(count) + " lines");
-    scratch here;
-    here.makedirectory("work");
-    here.makedirectory("sim");
-    here.write("sim/n.net", dostext(netlistlines(count)));
-    here.write("work/p_spice.NET", "../sim/n.net\r\n");
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax1"), {}, world, here.file("work")});
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.makedirectory("sim");
+    run.project.write("sim/n.net", dostext(netlistlines(count)));
+    run.project.write("work/p_spice.NET", "../sim/n.net\r\n");
+    run.startprogram("korax1", run.project.file("work"));
     for (const std::string& question : {usedefault, usemodeldefault}) {
-      ASSERT_TRUE(screen.waitfor(question)) << screen.dump();
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
+      ASSERT_TRUE(run.term.waitfor(question)) << run.term.dump();
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
     }
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
     const lines report = {"Working...", "", "Runtime error  9", "", "Program Aborted"};
-    EXPECT_TRUE(endswith(withouttrailingblanklines(screen.history()), report)) << screen.dump();
-    screen.type(" ");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    EXPECT_TRUE(endswith(withouttrailingblanklines(screen.history()), report)) << screen.dump();
-    EXPECT_EQ(namesin(here.file("work")), (lines{"LVSMODEL.FIL", "p_spice.NET"}));
-    EXPECT_EQ(here.read("sim/n.net"), dostext(netlistlines(count)));
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
+    EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
+    run.term.type(" ");
+    ASSERT_TRUE(exitswith(run.term, 0));
+    EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
+    EXPECT_EQ(namesin(run.project.file("work")), (lines{"LVSMODEL.FIL", "p_spice.NET"}));
+    EXPECT_EQ(run.project.read("sim/n.net"), dostext(netlistlines(count)));
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
   }
 }
 
@@ -251,28 +242,23 @@ TEST_F(Korax1, NetlistInTheCurrentDirectoryIs55AndStaysAsItWas) {
   };
   for (const auto& path : paths) {
     SCOPED_TRACE("netlist typed as " + path);
-    scratch here;
-    here.makedirectory("work");
-    here.write("work/amp.net", netlist);
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.write("work/amp.net", netlist);
     // The same place through this scratch directory.
     std::string typed = path;
     if (auto at = typed.find(project.path()); at != std::string::npos)
-      typed.replace(at, project.path().size(), here.path());
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax1"), {}, world, here.file("work")});
-    for (const std::string& keys : {std::string("N"), typed + "\r", std::string("\r")}) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(keys);
-    }
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+      typed.replace(at, project.path().size(), run.project.path());
+    run.startprogram("korax1", run.project.file("work"));
+    for (const std::string& keys : {std::string("N"), typed + "\r", std::string("\r")})
+      ASSERT_TRUE(run.answer(keys)) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
     const lines report = {"Working...", "", "Runtime error  55", "", "Program Aborted"};
-    EXPECT_TRUE(endswith(withouttrailingblanklines(screen.history()), report)) << screen.dump();
-    screen.type("\r");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    EXPECT_EQ(here.read("work/amp.net"), netlist);
-    EXPECT_EQ(namesin(here.file("work")), (lines{"LVSMODEL.FIL", "P_SPICE.NET", "amp.net"}));
+    EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
+    run.term.type("\r");
+    ASSERT_TRUE(exitswith(run.term, 0));
+    EXPECT_EQ(run.project.read("work/amp.net"), netlist);
+    EXPECT_EQ(namesin(run.project.file("work")), (lines{"LVSMODEL.FIL", "P_SPICE.NET", "amp.net"}));
   }
 }
 
@@ -303,33 +289,28 @@ TEST_F(Korax1, NetlistThatCannotBeReadEndsInTheReportForItsCode) {
   };
   for (const auto& netlist : refusals) {
     SCOPED_TRACE("netlist typed as \"" + netlist.typed + "\"");
-    scratch here;
-    here.makedirectory("work");
-    here.makedirectory("sim");
-    here.write("sim/amp.net", dostext(netlistlines(4)));
-    here.write("sim/empty.net", "");
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax1"), {}, world, here.file("work")});
-    for (const std::string& keys : {std::string("N"), netlist.typed + "\r", std::string("\r")}) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(keys);
-    }
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.makedirectory("sim");
+    run.project.write("sim/amp.net", dostext(netlistlines(4)));
+    run.project.write("sim/empty.net", "");
+    run.startprogram("korax1", run.project.file("work"));
+    for (const std::string& keys : {std::string("N"), netlist.typed + "\r", std::string("\r")})
+      ASSERT_TRUE(run.answer(keys)) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
     lines report = {"Working...", ""};
     report.insert(report.end(), netlist.report.begin(), netlist.report.end());
-    lines all = withouttrailingblanklines(screen.history());
+    lines all = run.shown();
     EXPECT_TRUE(endswith(all, report)) << shownlist(all);
-    screen.type("\x1b");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    all = withouttrailingblanklines(screen.history());
+    run.term.type("\x1b");
+    ASSERT_TRUE(exitswith(run.term, 0));
+    all = run.shown();
     EXPECT_TRUE(endswith(all, report)) << "printed after the key:\n" << shownlist(all);
-    EXPECT_EQ(namesin(here.file("work")), (lines{"LVSMODEL.FIL", "P_SPICE.NET"}));
-    EXPECT_EQ(here.read("work/P_SPICE.NET"), uppercase(netlist.typed) + "\r\n");
-    EXPECT_EQ(here.read("sim/amp.net"), dostext(netlistlines(4)));
-    EXPECT_EQ(here.read("sim/empty.net"), "");
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
+    EXPECT_EQ(namesin(run.project.file("work")), (lines{"LVSMODEL.FIL", "P_SPICE.NET"}));
+    EXPECT_EQ(run.project.read("work/P_SPICE.NET"), uppercase(netlist.typed) + "\r\n");
+    EXPECT_EQ(run.project.read("sim/amp.net"), dostext(netlistlines(4)));
+    EXPECT_EQ(run.project.read("sim/empty.net"), "");
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
   }
 }
 
@@ -396,30 +377,27 @@ TEST_F(Korax1, EscAtEachQuestionEndsTheProgramWithItsOwnLine) {
   };
   for (const auto& q : quits) {
     SCOPED_TRACE("Esc at question " + std::to_string(q.at));
-    scratch here;
-    here.makedirectory("work");
-    here.makedirectory("sim");
-    here.write("sim/amp.net", dostext(netlistlines(4)));
-    here.write("work/p_spice.NET", "../sim/amp.net\r\n");
-    here.write("work/LVSmodel.fil", "oldmodel.3\r\n");
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax1"), {}, world, here.file("work")});
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.makedirectory("sim");
+    run.project.write("sim/amp.net", dostext(netlistlines(4)));
+    run.project.write("work/p_spice.NET", "../sim/amp.net\r\n");
+    run.project.write("work/LVSmodel.fil", "oldmodel.3\r\n");
+    run.startprogram("korax1", run.project.file("work"));
     for (int question = 1; question <= q.at; ++question) {
-      ASSERT_TRUE(screen.waitfor(question == 1 ? usedefault : usemodeldefault)) << screen.dump();
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(question < q.at ? "Y" : "\x1b");
+      ASSERT_TRUE(run.term.waitfor(question == 1 ? usedefault : usemodeldefault))
+          << run.term.dump();
+      ASSERT_TRUE(run.answer(question < q.at ? "Y" : "\x1b")) << run.term.dump();
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    lines all = withouttrailingblanklines(screen.history());
+    ASSERT_TRUE(exitswith(run.term, 0));
+    lines all = run.shown();
     EXPECT_EQ(fromlast(all, q.shows), (lines{q.shows, q.line})) << shownlist(all);
-    EXPECT_EQ(screen.lastrowwith("Working..."), 0);
-    EXPECT_EQ(namesin(here.file("work")), (lines{"LVSmodel.fil", "p_spice.NET"}));
-    EXPECT_EQ(here.read("work/p_spice.NET"), q.netlistmemory);
-    EXPECT_EQ(here.read("work/LVSmodel.fil"), "oldmodel.3\r\n");
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
-    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+    EXPECT_EQ(run.term.lastrowwith("Working..."), 0);
+    EXPECT_EQ(namesin(run.project.file("work")), (lines{"LVSmodel.fil", "p_spice.NET"}));
+    EXPECT_EQ(run.project.read("work/p_spice.NET"), q.netlistmemory);
+    EXPECT_EQ(run.project.read("work/LVSmodel.fil"), "oldmodel.3\r\n");
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
+    EXPECT_TRUE(run.term.scrollswholescreen(run.env)) << run.term.dump();
   }
 }
 

@@ -181,32 +181,27 @@ TEST_F(Korax2, EscAtEachQuestionEndsTheProgramAndKeepsTheOtherMemoryFiles) {
   };
   for (std::size_t quitat = 0; quitat < questions.size(); ++quitat) {
     SCOPED_TRACE("Esc at question " + std::to_string(quitat + 1));
-    scratch here;
-    terminal screen;
-    for (const auto& q : questions) here.write(q.memoryfile, q.old);
-    auto world = environment(here);
-    screen.start({program("korax2"), {}, world, here.path()});
+    steprun run;
+    for (const auto& q : questions) run.project.write(q.memoryfile, q.old);
+    run.startprogram("korax2", run.project.path());
     for (std::size_t q = 0; q <= quitat; ++q) {
-      ASSERT_TRUE(screen.waituntil([&] {
-        return screen.lastrowwith(questions[q].shows) != 0 &&
-               (q != 2 || screen.lastrowwith(layouthead) != 0);
-      })) << screen.dump();
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(q < quitat ? "Y" : "\x1b");
+      ASSERT_TRUE(run.term.waituntil([&] {
+        return run.term.lastrowwith(questions[q].shows) != 0 &&
+               (q != 2 || run.term.lastrowwith(layouthead) != 0);
+      })) << run.term.dump();
+      ASSERT_TRUE(run.answer(q < quitat ? "Y" : "\x1b")) << run.term.dump();
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended) << screen.dump();
-    EXPECT_TRUE(end.exited && end.status == 0) << end.describe();
-    int questionrow = screen.lastrowwith(questions[quitat].shows);
-    EXPECT_EQ(screen.row(questionrow + 1), "Program ended") << screen.dump();
-    EXPECT_EQ(screen.lastrowwith("stand-in"), 0) << screen.dump();
-    EXPECT_EQ(here.names(), (lines{"design.fil", "drcprog.fil", "layout.chk"}));
+    ASSERT_NO_FATAL_FAILURE(run.expectended());
+    int questionrow = run.term.lastrowwith(questions[quitat].shows);
+    EXPECT_EQ(run.term.row(questionrow + 1), "Program ended") << run.term.dump();
+    EXPECT_EQ(run.term.lastrowwith("stand-in"), 0) << run.term.dump();
+    EXPECT_EQ(run.project.names(), (lines{"design.fil", "drcprog.fil", "layout.chk"}));
     for (std::size_t q = 0; q < questions.size(); ++q)
-      EXPECT_EQ(here.read(questions[q].memoryfile),
+      EXPECT_EQ(run.project.read(questions[q].memoryfile),
                 q < quitat ? questions[q].stored : questions[q].old)
           << questions[q].memoryfile;
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
-    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
+    EXPECT_TRUE(run.term.scrollswholescreen(run.env)) << run.term.dump();
   }
 }
 
@@ -261,23 +256,17 @@ TEST_F(Korax2, ClosingLinesComeOutRightAfterADrcProgramThatLeavesTheCursorInMidR
   };
   for (const auto& drc : standins) {
     SCOPED_TRACE(drc.name);
-    scratch here;
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax2"), {}, world, here.path()});
-    for (const std::string& keys : lines{"N", drc.name + "\r", "\r", "\r"}) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(keys);
-    }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended) << screen.dump();
-    EXPECT_TRUE(end.exited && end.status == 0) << end.describe();
-    lines all = withouttrailingblanklines(screen.history());
+    steprun run;
+    run.startprogram("korax2", run.project.path());
+    for (const std::string& keys : lines{"N", drc.name + "\r", "\r", "\r"})
+      ASSERT_TRUE(run.answer(keys)) << run.term.dump();
+    ASSERT_NO_FATAL_FAILURE(run.expectended());
+    lines all = run.shown();
     EXPECT_TRUE(endswith(all, drc.tail)) << shownlist(all);
-    EXPECT_EQ(screen.row(screen.rows()),
+    EXPECT_EQ(run.term.row(run.term.rows()),
               drc.tail.back() == "DRCLOW partial" ? "DRCLOW partial" : "");
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
-    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
+    EXPECT_TRUE(run.term.scrollswholescreen(run.env)) << run.term.dump();
   }
 }
 
@@ -372,24 +361,18 @@ TEST_F(Korax2, CtrlCWhileTypingAValueBreaksTheProgram) {
 TEST_F(Korax2, SignalFromOutsideAtAQuestionEndsTheProgramByThatSignal) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
-    scratch here;
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax2"), {}, world, here.path()});
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
-    screen.type("\r");
-    ASSERT_TRUE(screen.waitfor(usedefault)) << screen.dump();
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
-    screen.sendsignal(signal);
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended) << screen.dump();
+    steprun run;
+    run.startprogram("korax2", run.project.path());
+    ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitfor(usedefault)) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
+    run.term.sendsignal(signal);
+    ending end = run.term.waitend();
+    ASSERT_TRUE(end.ended) << run.term.dump();
     EXPECT_FALSE(end.exited) << end.describe();
     EXPECT_EQ(end.signal, signal) << end.describe();
-    EXPECT_EQ(here.read("DRCPROG.FIL"), "DRCAA\r\n");
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()))
-        << modesdifference(screen.modesatstart(), screen.modes());
-    EXPECT_TRUE(screen.cursorvisible());
-    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+    EXPECT_EQ(run.project.read("DRCPROG.FIL"), "DRCAA\r\n");
+    run.expectrestored();
   }
 }
 

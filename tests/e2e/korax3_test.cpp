@@ -97,8 +97,7 @@ TEST_F(Korax3, LayoutStoredByKorax2IsOfferedByKorax3AndTheReverse) {
       ASSERT_TRUE(screen.waitidle()) << screen.dump();
       screen.type(key);
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    ASSERT_TRUE(exitswith(screen, 0));
     if (!offered.empty()) {
       EXPECT_NE(screen.lastrowwith("e.g. " + offered + " (default)"), 0) << screen.dump();
     }
@@ -139,27 +138,22 @@ TEST_F(Korax3, TypedLayoutGoesToTheExtractionWholeAndToTheLvsFilesAsLayoutChkGiv
   };
   for (const auto& layout : layouts) {
     SCOPED_TRACE("layout typed as \"" + layout.keys + "\"");
-    scratch here;
-    here.write("test.lay", dostext(laylines(4)));
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax3"), {}, world, here.path()});
-    for (const std::string& keys : {std::string("\r"), std::string("N"), layout.keys}) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(keys);
-    }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    lines all = withouttrailingblanklines(screen.history());
+    steprun run;
+    run.project.write("test.lay", dostext(laylines(4)));
+    run.startprogram("korax3", run.project.path());
+    for (const std::string& keys : {std::string("\r"), std::string("N"), layout.keys})
+      ASSERT_TRUE(run.answer(keys)) << run.term.dump();
+    ASSERT_TRUE(exitswith(run.term, 0));
+    lines all = run.shown();
     EXPECT_EQ(fromlast(all, creating),
               (lines{creating, "", layout.running, layout.extractor, instruction}))
         << shownlist(all);
-    EXPECT_EQ(here.read("K_ORAX3.BAT"), layout.batch);
-    EXPECT_EQ(here.read("LAYOUT.CHK"), layout.memory);
+    EXPECT_EQ(run.project.read("K_ORAX3.BAT"), layout.batch);
+    EXPECT_EQ(run.project.read("LAYOUT.CHK"), layout.memory);
     lines marked = laylines(4);
     marked[2] = layout.marked;
-    EXPECT_EQ(here.read("test.lay"), dostext(marked));
-    EXPECT_EQ(here.read("KORAX4.BAT"), layout.lvsbatch);
+    EXPECT_EQ(run.project.read("test.lay"), dostext(marked));
+    EXPECT_EQ(run.project.read("KORAX4.BAT"), layout.lvsbatch);
   }
 }
 
@@ -185,19 +179,15 @@ TEST_F(Korax3, TestLayIsWrittenBackWithItsNextToLastLineNamingTheLayout) {
   };
   for (const auto& lay : shapes) {
     SCOPED_TRACE(lay.name);
-    scratch here;
-    here.write("test.lay", lay.before);
-    terminal screen;
-    screen.start({program("korax3"), {}, environment(here), here.path()});
-    for (int question = 0; question < 2; ++question) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
-    }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    EXPECT_EQ(withouttrailingblanklines(screen.history()).back(), instruction) << screen.dump();
-    EXPECT_EQ(here.read("test.lay"), lay.after);
-    EXPECT_EQ(here.read("KORAX4.BAT"), "lvs control.lvs EXP.net test.lay\r\n");
+    steprun run;
+    run.project.write("test.lay", lay.before);
+    run.startprogram("korax3", run.project.path());
+    for (int question = 0; question < 2; ++question)
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_TRUE(exitswith(run.term, 0));
+    EXPECT_EQ(run.shown().back(), instruction) << run.term.dump();
+    EXPECT_EQ(run.project.read("test.lay"), lay.after);
+    EXPECT_EQ(run.project.read("KORAX4.BAT"), "lvs control.lvs EXP.net test.lay\r\n");
   }
 }
 
@@ -219,30 +209,25 @@ TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
   };
   for (const auto& lay : refusals) {
     SCOPED_TRACE(lay.name);
-    scratch here;
-    if (lay.lay) here.write("test.lay", *lay.lay);
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax3"), {}, world, here.path()});
-    for (int question = 0; question < 2; ++question) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
-    }
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
+    steprun run;
+    if (lay.lay) run.project.write("test.lay", *lay.lay);
+    run.startprogram("korax3", run.project.path());
+    for (int question = 0; question < 2; ++question)
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
     // No empty line before the report: it follows the extractor's output directly.
     lines report = {"NLE stand-in: [700NLE] [EXP] [EXP]"};
     report.insert(report.end(), lay.report.begin(), lay.report.end());
-    lines all = withouttrailingblanklines(screen.history());
+    lines all = run.shown();
     EXPECT_TRUE(endswith(all, report)) << shownlist(all);
-    screen.type("\r");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    all = withouttrailingblanklines(screen.history());
+    run.term.type("\r");
+    ASSERT_TRUE(exitswith(run.term, 0));
+    all = run.shown();
     EXPECT_TRUE(endswith(all, report)) << "printed after the key:\n" << shownlist(all);
-    EXPECT_EQ(here.read("test.lay"), lay.lay);
-    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
-    EXPECT_EQ(here.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
+    EXPECT_EQ(run.project.read("test.lay"), lay.lay);
+    EXPECT_FALSE(run.project.read("KORAX4.BAT").has_value());
+    EXPECT_EQ(run.project.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
   }
 }
 
@@ -270,40 +255,36 @@ TEST_F(Korax3, LvsStageTakesTheLayoutFromLayoutChkAsItStandsAfterTheExtraction) 
   };
   for (const auto& c : changes) {
     SCOPED_TRACE("layout.chk " + c.name);
-    scratch here;
-    here.makedirectory("tools");
-    here.write("tools/NLE", "#!/bin/sh\necho NLE changes layout.chk\n" + c.script + "\n", 0755);
-    here.write("test.lay", dostext(laylines(3)));
-    terminal screen;
-    auto world = environment(here, {"PATH=" + here.file("tools") + ":/usr/bin:/bin"});
-    screen.start({program("korax3"), {}, world, here.path()});
-    for (int question = 0; question < 2; ++question) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
-    }
-    ASSERT_TRUE(screen.waitidle() || !screen.running()) << screen.dump();
-    lines all = withouttrailingblanklines(screen.history());
+    steprun run;
+    run.project.makedirectory("tools");
+    run.project.write("tools/NLE", "#!/bin/sh\necho NLE changes layout.chk\n" + c.script + "\n",
+                      0755);
+    run.project.write("test.lay", dostext(laylines(3)));
+    run.startprogram("korax3", run.project.path(),
+                     {"PATH=" + run.project.file("tools") + ":/usr/bin:/bin"});
+    for (int question = 0; question < 2; ++question)
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle() || !run.term.running()) << run.term.dump();
+    lines all = run.shown();
     if (c.report.empty()) {
-      ending end = screen.waitend();
-      ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-      all = withouttrailingblanklines(screen.history());
+      ASSERT_TRUE(exitswith(run.term, 0));
+      all = run.shown();
       EXPECT_TRUE(endswith(all, {"NLE changes layout.chk", instruction})) << shownlist(all);
       lines marked = laylines(3);
       marked[1] = c.marked;
-      EXPECT_EQ(here.read("test.lay"), dostext(marked));
-      EXPECT_EQ(here.read("KORAX4.BAT"), c.lvsbatch);
-      EXPECT_EQ(here.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
+      EXPECT_EQ(run.project.read("test.lay"), dostext(marked));
+      EXPECT_EQ(run.project.read("KORAX4.BAT"), c.lvsbatch);
+      EXPECT_EQ(run.project.read("K_ORAX3.BAT"), "NLE 700NLE EXP EXP\r\n");
       continue;
     }
     lines report = {"NLE changes layout.chk"};
     report.insert(report.end(), c.report.begin(), c.report.end());
     EXPECT_TRUE(endswith(all, report)) << shownlist(all);
-    screen.type("\r");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    EXPECT_TRUE(endswith(withouttrailingblanklines(screen.history()), report)) << screen.dump();
-    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
-    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
+    run.term.type("\r");
+    ASSERT_TRUE(exitswith(run.term, 0));
+    EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
+    EXPECT_EQ(run.project.read("test.lay"), dostext(laylines(3)));
+    EXPECT_FALSE(run.project.read("KORAX4.BAT").has_value());
   }
 }
 
@@ -337,27 +318,22 @@ TEST_F(Korax3, BadFileNameReportWaitsFirstThenShowsItsLinesAndEnds) {
   };
   for (const auto& s : stages) {
     SCOPED_TRACE(s.fault);
-    scratch here;
-    here.write("test.lay", dostext(laylines(3)));
-    terminal screen;
-    auto world = environment(here, {"KORAX_TEST_FAULT=" + s.fault});
-    screen.start({program("korax3-faulty"), {}, world, here.path()});
-    for (int question = 0; question < 2; ++question) {
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type("\r");
-    }
-    ASSERT_TRUE(screen.waitidle()) << screen.dump();
-    lines all = withouttrailingblanklines(screen.history());
+    steprun run;
+    run.project.write("test.lay", dostext(laylines(3)));
+    run.startprogram("korax3-faulty", run.project.path(), {"KORAX_TEST_FAULT=" + s.fault});
+    for (int question = 0; question < 2; ++question)
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
+    lines all = run.shown();
     EXPECT_TRUE(endswith(all, {s.before, "Runtime error  64"})) << shownlist(all);
-    screen.type("x");
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
+    run.term.type("x");
+    ASSERT_TRUE(exitswith(run.term, 0));
     lines report = {s.before, "Runtime error  64"};
     report.insert(report.end(), missingfile.begin(), missingfile.end());
-    all = withouttrailingblanklines(screen.history());
+    all = run.shown();
     EXPECT_TRUE(endswith(all, report)) << shownlist(all);
-    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
-    EXPECT_FALSE(here.read("KORAX4.BAT").has_value());
+    EXPECT_EQ(run.project.read("test.lay"), dostext(laylines(3)));
+    EXPECT_FALSE(run.project.read("KORAX4.BAT").has_value());
   }
 }
 
@@ -402,29 +378,25 @@ TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskKeepsTheOldOne) {
 TEST_F(Korax3, EscAtEachQuestionEndsTheProgramAndNothingRuns) {
   for (int quitat = 1; quitat <= 2; ++quitat) {
     SCOPED_TRACE("Esc at question " + std::to_string(quitat));
-    scratch here;
-    here.write("test.lay", dostext(laylines(3)));
-    here.write("nlrdes.rul", "oldnle\r\n");
-    here.write("layout.chk", "oldlay\r\n");
-    terminal screen;
-    auto world = environment(here);
-    screen.start({program("korax3"), {}, world, here.path()});
+    steprun run;
+    run.project.write("test.lay", dostext(laylines(3)));
+    run.project.write("nlrdes.rul", "oldnle\r\n");
+    run.project.write("layout.chk", "oldlay\r\n");
+    run.startprogram("korax3", run.project.path());
     for (int question = 1; question <= quitat; ++question) {
-      ASSERT_TRUE(screen.waitfor(question == 1 ? ruleshead : layouthead)) << screen.dump();
-      ASSERT_TRUE(screen.waitidle()) << screen.dump();
-      screen.type(question < quitat ? "y" : "\x1b");
+      ASSERT_TRUE(run.term.waitfor(question == 1 ? ruleshead : layouthead)) << run.term.dump();
+      ASSERT_TRUE(run.answer(question < quitat ? "y" : "\x1b")) << run.term.dump();
     }
-    ending end = screen.waitend();
-    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << screen.dump();
-    lines all = withouttrailingblanklines(screen.history());
+    ASSERT_TRUE(exitswith(run.term, 0));
+    lines all = run.shown();
     EXPECT_EQ(fromlast(all, usedefault), (lines{usedefault, "Program ended"})) << shownlist(all);
-    EXPECT_EQ(screen.lastrowwith("stand-in"), 0);
-    EXPECT_EQ(here.names(), (lines{"layout.chk", "nlrdes.rul", "test.lay"}));
-    EXPECT_EQ(here.read("nlrdes.rul"), quitat > 1 ? "OLDNLE\r\n" : "oldnle\r\n");
-    EXPECT_EQ(here.read("layout.chk"), "oldlay\r\n");
-    EXPECT_EQ(here.read("test.lay"), dostext(laylines(3)));
-    EXPECT_TRUE(samemodes(screen.modesatstart(), screen.modes()));
-    EXPECT_TRUE(screen.scrollswholescreen(world)) << screen.dump();
+    EXPECT_EQ(run.term.lastrowwith("stand-in"), 0);
+    EXPECT_EQ(run.project.names(), (lines{"layout.chk", "nlrdes.rul", "test.lay"}));
+    EXPECT_EQ(run.project.read("nlrdes.rul"), quitat > 1 ? "OLDNLE\r\n" : "oldnle\r\n");
+    EXPECT_EQ(run.project.read("layout.chk"), "oldlay\r\n");
+    EXPECT_EQ(run.project.read("test.lay"), dostext(laylines(3)));
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()));
+    EXPECT_TRUE(run.term.scrollswholescreen(run.env)) << run.term.dump();
   }
 }
 

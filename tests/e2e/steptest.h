@@ -16,6 +16,14 @@
 
 namespace e2e {
 
+// Waits for the program on the terminal to end; it must have exited with `status`. A failure
+// tells how it ended, and the screen.
+inline ::testing::AssertionResult exitswith(terminal& term, int status) {
+  ending end = term.waitend();
+  if (end.ended && end.exited && end.status == status) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << end.describe() << term.dump();
+}
+
 class steprun {
  public:
   // Starts the named program of bin/ in `directory`, with the environment of the project and
