@@ -18,3 +18,15 @@ function(korax_program target)
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")")
   endforeach()
 endfunction()
+
+# korax_step(<program> <body library> SOURCES <body sources>... NAMES <name>...): a step program
+# whose body is a library of its own, so that the tests can link it with a fault-injecting host.
+function(korax_step program body)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;NAMES")
+  add_library(${body} STATIC ${arg_SOURCES})
+  target_include_directories(${body} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${body} PUBLIC toolkit)
+  add_executable(${program} main.cpp)
+  target_link_libraries(${program} PRIVATE ${body})
+  korax_program(${program} NAMES ${arg_NAMES})
+endfunction()

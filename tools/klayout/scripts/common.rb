@@ -85,6 +85,18 @@ module Korax
     stop("rule deck #{file} not found (looked in the current directory and in #{adapter_decks})")
   end
 
+  # What a deck run (DRCAA, NLE) starts from: the layout <name>.gds, the deck <rules>.rul, and
+  # the path of its result. A result left from an earlier run is removed, so that it cannot pass
+  # for this one if the deck fails.
+  def self.deck_run(adapter_decks, rules, layout_name, result_name)
+    layout_file = with_extension(layout_name, ".gds")
+    layout = find(Dir.pwd, layout_file) or stop("layout #{layout_file} not found")
+    deck = find_deck(adapter_decks, rules)
+    result = output_path(Dir.pwd, result_name)
+    File.delete(result) if File.exist?(result)
+    [layout, deck, result]
+  end
+
   # Opens the layout as the engine's source, with one clear line when it cannot be read.
   def self.open_layout(engine, layout)
     engine.source(layout)

@@ -8,13 +8,7 @@ Korax.adapter("DRCAA") do
   layout_name = Korax.arg(2)
   report_name = Korax.with_extension(Korax.arg(3), ".lyrdb")
 
-  layout_file = Korax.with_extension(layout_name, ".gds")
-  layout = Korax.find(Dir.pwd, layout_file) or Korax.stop("layout #{layout_file} not found")
-  deck = Korax.find_deck($decks, rules)
-  report = Korax.output_path(Dir.pwd, report_name)
-
-  # A report left from an earlier run must not pass for this one if the deck fails.
-  File.delete(report) if File.exist?(report)
+  layout, deck, report = Korax.deck_run($decks, rules, layout_name, report_name)
 
   $input = layout
   $report = report

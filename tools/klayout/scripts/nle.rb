@@ -8,13 +8,7 @@ Korax.adapter("NLE") do
   layout_name = Korax.arg(2)
   netlist_name = Korax.with_extension(Korax.arg(3), ".net")
 
-  layout_file = Korax.with_extension(layout_name, ".gds")
-  layout = Korax.find(Dir.pwd, layout_file) or Korax.stop("layout #{layout_file} not found")
-  deck = Korax.find_deck($decks, rules)
-  target = Korax.output_path(Dir.pwd, netlist_name)
-
-  # A netlist left from an earlier run must not pass for this one if the extraction fails.
-  File.delete(target) if File.exist?(target)
+  layout, deck, target = Korax.deck_run($decks, rules, layout_name, netlist_name)
 
   $input = layout
   lvs = LVS::LVSEngine.new
