@@ -1,7 +1,19 @@
 // Resolution of DOS names against the host's directories, one component at a time.
+//
+// A host directory may hold entries that DOS would take for one name: K_ORAX2.BAT beside
+// K_orax2.bat, or two long names with the same 8.3 form. Every spelling of a name must reach the
+// same one of them, for reading and for writing alike, or a program writes one file and runs
+// another. So a component reaches, in this order:
+//   1. the entries whose name equals it without regard to letter case, else
+//   2. the entries whose name, brought to the 8.3 form, equals its 8.3 form, letter case aside;
+// and among several of the same step, the one in capitals (the form the programs create), else
+// the first in byte order. The choice depends on the directory only, never on the spelling asked
+// for nor on the order in which the host lists the entries. A component that reaches no entry is
+// new, and is created under its capital DOS form.
 #include "pathresolver.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "dosnames.h"
 #include "host/host.h"
@@ -37,11 +49,18 @@ std::string child(std::vector<std::string> path, std::string name) {
   return hostpath(path);
 }
 
-// The first in byte order of the candidates in the same letter case, else of all of them.
-std::string pick(const std::vector<std::string>& candidates,
-                 const std::vector<std::string>& samecase) {
-  const auto& from = samecase.empty() ? candidates : samecase;
-  if (from.empty()) return {};
+bool incapitals(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// One of several entries that a component reaches: the one in capitals (the form the programs
+// create), else the first in byte order. Never the one that happens to be spelt as asked, and
+// never the directory's own order.
+std::string pick(const std::vector<std::string>& candidates) {
+  if (candidates.empty()) return {};
+  std::vector<std::string> capitals;
+  std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(capitals), incapitals);
+  const auto& from = capitals.empty() ? candidates : capitals;
   return *std::min_element(from.begin(), from.end());
 }
 
@@ -49,23 +68,18 @@ std::string pick(const std::vector<std::string>& candidates,
 
 std::string matchentry(const std::vector<std::string>& names, std::string_view component) {
   std::vector<std::string> candidates;
-  std::vector<std::string> samecase;
   for (const auto& name : names) {
-    if (!dosnames::samenamefold(name, component)) continue;
-    candidates.push_back(name);
-    if (name == component) samecase.push_back(name);
+    if (dosnames::samenamefold(name, component)) candidates.push_back(name);
   }
-  if (!candidates.empty()) return pick(candidates, samecase);
+  if (!candidates.empty()) return pick(candidates);
 
   auto shaped = dosnames::shape(component);
   if (!shaped) return {};
   for (const auto& name : names) {
     auto twin = dosnames::shape(name);
-    if (!twin || !dosnames::samenamefold(*twin, *shaped)) continue;
-    candidates.push_back(name);
-    if (*twin == *shaped) samecase.push_back(name);
+    if (twin && dosnames::samenamefold(*twin, *shaped)) candidates.push_back(name);
   }
-  return pick(candidates, samecase);
+  return pick(candidates);
 }
 
 std::string resolvepath(std::string_view name) {

@@ -12,7 +12,8 @@ namespace toolkit::detail {
 
 // The entry of `names` that a typed component reaches: first one equal to it without regard to
 // letter case, else one whose capital 8.3 form is the component's DOS form. Among several, the
-// one in the same letter case, else the first in byte order. Empty when none matches.
+// one in capitals, else the first in byte order, whatever the spelling asked for. Empty when none
+// matches.
 std::string matchentry(const std::vector<std::string>& names, std::string_view component);
 
 // The host path of the file that `name` denotes. A relative name starts from the host's current

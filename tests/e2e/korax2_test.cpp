@@ -270,6 +270,20 @@ TEST_F(Korax2, ClosingLinesComeOutRightAfterADrcProgramThatLeavesTheCursorInMidR
   }
 }
 
+// Entries that differ only in letter case: the batch file written is the one that runs, the one
+// in capitals, however the program spells the name; the other stays as it was.
+TEST_F(Korax2, OfTwoBatchFilesThatDifferInLetterCaseTheOneWrittenIsTheOneRun) {
+  project.write("K_ORAX2.BAT", "echo stale line of K_ORAX2.BAT\r\n");
+  project.write("K_orax2.bat", "echo stale line of K_orax2.bat\r\n");
+  start();
+  for (int question = 0; question < 3; ++question) ASSERT_TRUE(answer("\r")) << term.dump();
+  expectended();
+  EXPECT_NE(term.lastrowwith("DRCAA stand-in: [700DRC] [711XX] [err]"), 0) << term.dump();
+  EXPECT_EQ(term.lastrowwith("stale line"), 0) << term.dump();
+  EXPECT_EQ(project.read("K_ORAX2.BAT"), "DRCAA 700DRC 711XX err\r\n");
+  EXPECT_EQ(project.read("K_orax2.bat"), "echo stale line of K_orax2.bat\r\n");
+}
+
 // Three Enters, then the abort report: its lines, the place of its wait, and the end.
 class Korax2Abort : public Korax2 {
  protected:

@@ -119,13 +119,18 @@ TEST(FilesNames, ComponentsReachHostEntries) {
       {{"Readme.Markdown"}, "readme.mar", "Readme.Markdown"},
       // The name as typed comes before a twin.
       {{"abcdefgh.ijk", "abcdefghijkl"}, "ABCDEFGHIJKL", "abcdefghijkl"},
-      // Ties: the same letter case, else the first in byte order.
-      {{"LAYOUT.CHK", "layout.chk"}, "layout.chk", "layout.chk"},
-      {{"LAYOUT.CHK", "layout.chk"}, "LAYOUT.CHK", "LAYOUT.CHK"},
+      // Ties: the entry in capitals, else the first in byte order, whatever the spelling asked
+      // for and the order of the listing.
+      {{"K_ORAX2.BAT", "K_orax2.bat"}, "K_ORAX2.bat", "K_ORAX2.BAT"},
+      {{"K_orax2.bat", "K_ORAX2.BAT"}, "K_orax2.bat", "K_ORAX2.BAT"},
+      {{"LAYOUT.CHK", "layout.chk"}, "layout.chk", "LAYOUT.CHK"},
       {{"layout.chk", "LAYOUT.CHK"}, "Layout.Chk", "LAYOUT.CHK"},
-      {{"abcdefghijkX", "ABCDEFGHIJKY"}, "abcdefgh.ijk", "abcdefghijkX"},
-      {{"abcdefghijkX", "ABCDEFGHIJKY"}, "ABCDEFGH.IJK", "ABCDEFGHIJKY"},
+      {{"layout.Chk", "Layout.chk"}, "layout.chk", "Layout.chk"},
+      {{"Layout.chk", "layout.Chk"}, "LAYOUT.CHK", "Layout.chk"},
+      {{"abcdefghijkX", "ABCDEFGHIJKY"}, "abcdefgh.ijk", "ABCDEFGHIJKY"},
       {{"abcdefghijkX", "ABCDEFGHIJKY"}, "Abcdefgh.ijk", "ABCDEFGHIJKY"},
+      {{"ABCDEFGHIJKZ", "abcdefghijkX", "ABCDEFGHIJKY"}, "abcdefgh.ijk", "ABCDEFGHIJKY"},
+      {{"abcdefghijkY", "abcdefghijkX"}, "ABCDEFGH.IJK", "abcdefghijkX"},
       // Nothing: names whose own DOS form is refused have no twin, and a leading dot marks one.
       {{".TEST.LAY.korax-1-1"}, "test.lay", ""},
       {{"amp_stage1.net"}, "AMP_STAG.E1", ""},
