@@ -2,6 +2,7 @@
 // writes KORAX4.BAT, the LVS command line that the user runs as the next step.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "korax3.h"
 #include "toolkit/toolkit.h"
@@ -11,6 +12,12 @@ namespace korax3 {
 using namespace toolkit;
 
 namespace {
+
+// The lines of test.lay that the rewrite can take: a next-to-last line, and no more than the
+// line array holds.
+constexpr std::int16_t shortesttestlay = 2;
+const text testlaylimits = join({"test.lay must have ", std::to_string(shortesttestlay), " to ",
+                                 std::to_string(linearray::last), " lines"});
 
 // The abort report of both stages: the code, and for 53 and 64 the missing-file lines.
 void abortreport() {
@@ -24,6 +31,7 @@ void abortreport() {
     printline("Program Aborted --- Start Again");
     if (reported == code::filenotfound) waitkey();
   } else {
+    if (reported == code::subscript) printline(testlaylimits);
     printline("Program Aborted");
     waitkey();
   }
@@ -55,11 +63,11 @@ void nlestep(text& layout) {
   });
 }
 
-// The next-to-last line names the layout; the whole file is written back. A file of one line
-// has no next-to-last line and is refused by the line array (9) before anything is written.
+// The next-to-last line names the layout; the whole file is written back and put in place here,
+// inside the step, so that a full disk is the step's failure and no KORAX4.BAT follows it.
 void fixtestlay(text& layout, std::int16_t& count, linearray& lines) {
   lines[static_cast<std::int16_t>(count - 1)] = join({".ext ", layout, ".ext"});
-  writelines("test.lay", lines, count);
+  writelines("test.lay", lines, count, writeform::close);
 }
 
 // True when the file holds more lines than the line array, which the rewrite would lose.
@@ -83,7 +91,9 @@ void lvsstep(text& layout) {
     auto lines = std::make_unique<linearray>();
     std::int16_t count = 0;
     readlines("test.lay", count, *lines, readform::close);
-    if (count == linearray::last && longerthanarray("test.lay")) fail(code::subscript, "lvsstep");
+    // One line has no next-to-last line; more than the array holds would be cut short.
+    if (count < shortesttestlay || (count == linearray::last && longerthanarray("test.lay")))
+      fail(code::subscript, "lvsstep");
     fixtestlay(layout, count, *lines);
     text batchline = join({"lvs control.lvs ", layout, ".net test.lay"});
     writebatch("KORAX4.BAT", batchline);

@@ -1,6 +1,7 @@
 // KORAX1: takes the simulator netlist from wherever it lies and writes it into the project
 // directory under its own name, wrapped as the subcircuit SS behind the LVS model include.
 #include <cstdint>
+#include <string>
 
 #include "korax1.h"
 #include "toolkit/toolkit.h"
@@ -69,6 +70,11 @@ void abortreport(const text& path) {
       printline("path not found");
       problemfileline(path);
       fromanotherdirectory();
+      break;
+    case code::subscript:
+      printline(join({"Netlist too long: ", path, " has more than ", std::to_string(longestnetlist),
+                      " lines"}));
+      printline("Program Aborted");
       break;
     default:
       printline("Program Aborted");

@@ -39,13 +39,14 @@ void readlines(std::string_view name, std::int16_t& count, linearray& lines, rea
   closefile(number);
 }
 
-void writelines(std::string_view name, const linearray& lines, std::int16_t n) {
+void writelines(std::string_view name, const linearray& lines, std::int16_t n, writeform form) {
   // An element beyond the array is refused before the old file is touched, so that a short
   // rewrite is never put in its place.
   if (n > linearray::last) fail(code::subscript, "writelines");
   std::int16_t number = freefile();
   openreplace(name, number);
   for (std::int16_t i = linearray::first; i <= n; ++i) writeline(number, lines[i]);
+  if (form == writeform::close) closefile(number);
 }
 
 }  // namespace toolkit

@@ -216,7 +216,12 @@ TEST_F(Korax1, NetlistOfMoreThan998LinesIsRefusedWithNothingWritten) {
       ASSERT_TRUE(run.answer("\r")) << run.term.dump();
     }
     ASSERT_TRUE(run.term.waitidle()) << run.term.dump();
-    const lines report = {"Working...", "", "Runtime error  9", "", "Program Aborted"};
+    const lines report = {"Working...",
+                          "",
+                          "Runtime error  9",
+                          "",
+                          "Netlist too long: N.NET has more than 998 lines",
+                          "Program Aborted"};
     EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
     run.term.type(" ");
     ASSERT_TRUE(exitswith(run.term, 0));

@@ -199,13 +199,14 @@ TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
     std::optional<std::string> lay;  // nothing: no test.lay
     lines report;
   };
+  const std::string limits = "test.lay must have 2 to 1000 lines";
   const std::vector<refusal> refusals = {
       {"missing",
        std::nullopt,
        {"Runtime error  53", "File not found", "Missing File:", startagain}},
       {"empty", "", {"Runtime error  62", "Program Aborted"}},
-      {"one line", "only\r\n", {"Runtime error  9", "Program Aborted"}},
-      {"1001 lines", dostext(laylines(1001)), {"Runtime error  9", "Program Aborted"}},
+      {"one line", "only\r\n", {"Runtime error  9", limits, "Program Aborted"}},
+      {"1001 lines", dostext(laylines(1001)), {"Runtime error  9", limits, "Program Aborted"}},
   };
   for (const auto& lay : refusals) {
     SCOPED_TRACE(lay.name);
@@ -354,23 +355,23 @@ TEST_F(Korax3, ReadOnlyTestLayForAnUnprivilegedUserIs75AndStaysAsItWas) {
   expectrestored();
 }
 
-// test.lay reaches the disk when the program ends, after the LVS stage has returned: no step's
-// report is in force then, so a full disk is the fatal failure; the old test.lay stays whole.
-TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskKeepsTheOldOne) {
-  project.write("test.lay", dostext(laylines(3)));
-  start({"KORAX_TEST_FAULT=write:test.lay:61"}, "korax3-faulty");
-  twoenters();
-  ASSERT_TRUE(term.waitfor("Hit any key to return to system")) << term.dump();
-  ASSERT_TRUE(term.waitidle()) << term.dump();
-  term.type("x");
-  expectended(255);
-  EXPECT_TRUE(
-      endswith(shown(), {instruction, "Disk full in closefile", "Hit any key to return to system"}))
-      << shownlist(shown());
-  EXPECT_EQ(project.read("test.lay"), dostext(laylines(3)));
-  EXPECT_EQ(project.names(),
-            (lines{"KORAX4.BAT", "K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
-  expectrestored();
+// test.lay is put in place inside the LVS stage: a full disk, while it is written or when it is
+// synced, is the stage's report; the old test.lay stays whole, and no KORAX4.BAT is written.
+TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskIsTheStagesReportAndKeepsTheOldOne) {
+  for (const std::string fault : {"write:test.lay:61", "close:test.lay:61"}) {
+    SCOPED_TRACE(fault);
+    steprun run;
+    run.project.write("test.lay", dostext(laylines(3)));
+    run.startprogram("korax3-faulty", run.project.path(), {"KORAX_TEST_FAULT=" + fault});
+    for (int question = 0; question < 2; ++question)
+      ASSERT_TRUE(run.answer("\r")) << run.term.dump();
+    ASSERT_NO_FATAL_FAILURE(run.expectreportthenwait(
+        {"NLE stand-in: [700NLE] [EXP] [EXP]", "Runtime error  61", "Program Aborted"}));
+    EXPECT_EQ(run.term.lastrowwith(instruction), 0) << run.term.dump();
+    EXPECT_EQ(run.project.read("test.lay"), dostext(laylines(3)));
+    EXPECT_EQ(run.project.names(), (lines{"K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
+    run.expectrestored();
+  }
 }
 
 // Esc at a question ends the program there: the question answered before stored its answer, the

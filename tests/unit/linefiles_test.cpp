@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,27 @@ TEST_F(LineFiles, WriteLinesWritesEveryElementAndCompletesAtTheEnd) {
   writelines("new.net", lines, 0);
   closeall();
   EXPECT_EQ(contents("NEW.NET"), "");
+}
+
+// The closing form puts the file in place before it returns, so that a full disk is a failure
+// of the call itself; the old file then stays whole and the number is free.
+TEST_F(LineFiles, WriteLinesThatClosesPutsTheFileInPlaceOrKeepsTheOldOne) {
+  put("test.lay", "old\r\n");
+  linearray lines;
+  lines[1] = "first";
+  lines[2] = "second";
+  writelines("test.lay", lines, 2, writeform::close);
+  EXPECT_EQ(freefile(), 1);
+  EXPECT_EQ(contents("test.lay"), "first\r\nsecond\r\n");
+
+  for (auto which : {host::posix::call::write, host::posix::call::fsync}) {
+    host::posix::failcall(which, 1, ENOSPC);
+    EXPECT_EQ(codeof([&] { writelines("test.lay", lines, 1, writeform::close); }), code::diskfull);
+    host::posix::clearfailures();
+    EXPECT_EQ(freefile(), 1);
+    EXPECT_EQ(contents("test.lay"), "first\r\nsecond\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"test.lay"});
+  }
 }
 
 TEST_F(LineFiles, WriteLinesBeyondTheArrayTouchesNothing) {

@@ -31,8 +31,14 @@ enum class readform {
 // fails with 62 before anything is set; opening failures keep their codes.
 void readlines(std::string_view name, std::int16_t& count, linearray& lines, readform form);
 
-// Writes lines 1 to n, each with CR LF, to the named file, which replaces the old one when the
-// program ends (the file stays open until then).
-void writelines(std::string_view name, const linearray& lines, std::int16_t n);
+enum class writeform {
+  keepopen,  // the file stays open and replaces the old one when the program ends
+  close,     // the file is closed, and so put in place of the old one, before returning
+};
+
+// Writes lines 1 to n, each with CR LF, to the named file, which replaces the old one whole when
+// it is closed; until then, and after any failure, the old content stays.
+void writelines(std::string_view name, const linearray& lines, std::int16_t n,
+                writeform form = writeform::keepopen);
 
 }  // namespace toolkit
