@@ -215,8 +215,9 @@ TEST_F(FilesErrors, AccessRefusedToAnUnprivilegedUser) {
       {[] { openoutput("nowrite\\new.txt", 1); }, code::accesserror},
       {[] { openinput("readonly.txt", 1); }, 0},
   };
+  // Bound names are captured by an init-capture: clang 14 cannot capture them directly.
   for (const auto& [statement, expected] : cases) {
-    EXPECT_EQ(inchild([&] { return codeof(statement); }), expected);
+    EXPECT_EQ(inchild([&statement = statement] { return codeof(statement); }), expected);
   }
   EXPECT_EQ(contents("readonly.txt"), "read only\r\n");
   fs::permissions("closed", fs::perms::owner_all);

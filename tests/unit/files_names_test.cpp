@@ -161,10 +161,11 @@ TEST_F(FilesResolving, RelativeAndAbsoluteNamesReachTheSameEntries) {
       {"new\\deeper\\file.txt", "NEW/DEEPER/FILE.TXT"},
       {absolute, "Project/amp_stage1.net"},
   };
+  // Bound names are captured by an init-capture: clang 14 cannot capture them directly.
   for (const auto& [name, reached] : cases) {
     SCOPED_TRACE(name);
     if (reached.empty()) {
-      EXPECT_EQ(codeof([&] { detail::resolvepath(name); }), code::badfilename);
+      EXPECT_EQ(codeof([&name = name] { detail::resolvepath(name); }), code::badfilename);
     } else {
       EXPECT_EQ(detail::resolvepath(name), here(reached));
     }
@@ -188,9 +189,10 @@ TEST_F(FilesResolving, MissingNamesFollowTheDosRules) {
       {"C:\\..", code::badfilename},
       {"C:\\tmp\\..\\..", code::badfilename},
   };
+  // Bound names are captured by an init-capture: clang 14 cannot capture them directly.
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(codeof([&] { detail::resolvepath(name); }), expected);
+    EXPECT_EQ(codeof([&name = name] { detail::resolvepath(name); }), expected);
   }
   // Forbidden characters stay forbidden even where the host has such a name.
   put("a+b", "x");
