@@ -19,7 +19,7 @@ constexpr const char* owninterpreter = "korax-command";
 // The program that COMSPEC names, else the system's own interpreter beside this program.
 std::string interpreter(host::host& system) {
   if (auto named = system.environment("COMSPEC")) return *named;
-  return system.programdirectory() + "/" + owninterpreter;
+  return system.siblingprogram(owninterpreter);
 }
 
 }  // namespace

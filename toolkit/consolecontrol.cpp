@@ -26,7 +26,7 @@ void takeconsoleback() {
   // A child that left the cursor on the bottom row: the next output starts on a new line.
   if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
   endoutput();
-  // A signal from outside while the child ran ends the program here, as at a key wait.
+  // An end from outside while the child ran ends the program here, as at a key wait.
   console().keys.endifsignalled(host);
 }
 

@@ -23,14 +23,14 @@ unsigned char fold(unsigned char c) {
 
 splitname split(std::string_view name) {
   if (name.empty()) fail(code::badfilenameornumber, "name");
+  splitname result;
   if (name.size() >= 2 && name[1] == ':') {
     unsigned char drive = fold(static_cast<unsigned char>(name[0]));
     if (drive >= 'A' && drive <= 'Z') {
-      if (drive != 'C') fail(code::deviceunavailable, "name");
+      result.drive = static_cast<char>(drive);
       name.remove_prefix(2);
     }
   }
-  splitname result;
   result.absolute = !name.empty() && separator(name.front());
   std::size_t start = 0;
   while (start <= name.size()) {

@@ -1,6 +1,6 @@
 // The DOS rules of file names as pure functions: the drive, the components, the characters a
 // name cannot hold, the 8.3 form and the length of a full path. Failures: 52 (empty name), 64
-// (bad file name), 68 (a drive other than C:).
+// (bad file name).
 #pragma once
 
 #include <cstddef>
@@ -17,11 +17,12 @@ inline constexpr std::size_t maxpathlength = 129;
 // A name split at its backslashes and slashes, the drive taken off. Empty components (two
 // separators in a row, one at the end) are left out.
 struct splitname {
+  char drive = 0;         // the drive letter in capitals, 0 when the name gives none
   bool absolute = false;  // starts at the root of the drive
   std::vector<std::string> components;
 };
 
-// 52 for the empty name, 68 for a drive letter other than C (the only drive, the host's root).
+// 52 for the empty name. Which drives there are is the host's to say.
 splitname split(std::string_view name);
 
 // A character that no name can hold: codes 0 to 31, " + , : ; < = > [ ] | and the wildcards.

@@ -17,12 +17,18 @@ constexpr int escapetimeoutms = 50;
 constexpr int cursoranswerms = 1000;
 // Once the position has come, the sentinel reply follows at once on every terminal.
 constexpr int sentinelms = 200;
-constexpr int signalexitbase = 128;
 
 }  // namespace
 
+void keyinput::takeend(host::host& console) {
+  outsideend end = console.takeend();
+  if (end == outsideend::none || outside_ != outsideend::none) return;
+  outside_ = end;
+  outsidestatus_ = console.endstatus(end);
+}
+
 void keyinput::endifsignalled() const {
-  if (signal_ != 0) throw programend{signalexitbase + signal_, signal_};
+  if (outside_ != outsideend::none) throw programend{outsidestatus_, outside_};
 }
 
 host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
@@ -49,7 +55,7 @@ host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
       ended_ = true;
       break;
     case host::readstatus::interrupted:
-      if (int signal = console.takesignal(); signal != 0 && signal_ == 0) signal_ = signal;
+      takeend(console);
       break;
   }
   take(events);
@@ -122,7 +128,7 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console) {
   console.output("\x1b[6n\x1b[c");
   int budget = cursoranswerms;
   using clock = std::chrono::steady_clock;
-  while (!attributesseen_ && budget > 0 && !ended_ && signal_ == 0) {
+  while (!attributesseen_ && budget > 0 && !ended_ && outside_ == outsideend::none) {
     int wait = decoder_.pending() ? std::min(escapetimeoutms, budget) : budget;
     auto started = clock::now();
     auto status = readonce(console, wait);
@@ -138,7 +144,7 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console) {
 }
 
 void keyinput::endifsignalled(host::host& console) {
-  if (int signal = console.takesignal(); signal != 0 && signal_ == 0) signal_ = signal;
+  takeend(console);
   endifsignalled();
 }
 

@@ -1,7 +1,8 @@
 // The keys of the running program: bytes read from the host, decoded on a terminal or taken one
 // byte one key when the input is redirected, and queued until a key wait takes them. Shared by
-// the keyboard services and the line editor. Waiting blocks in the kernel. A signal from outside
-// (SIGTERM, SIGHUP, SIGINT) ends the program at the next key wait: programend{128 + signal}.
+// the keyboard services and the line editor. Waiting blocks in the kernel. An end from outside
+// (the host's hangup, interrupt or terminate) ends the program at the next key wait, with the
+// exit status the host gives such an end.
 #pragma once
 
 #include <deque>
@@ -30,7 +31,7 @@ class keyinput {
   std::optional<cursorposition> askcursor(host::host& console);
   // Drops the keys read ahead and a sequence begun.
   void discard();
-  // Ends the program now when a signal from outside has come, also one that no read has seen
+  // Ends the program now when an end from outside has come, also one that no read has seen
   // (while a child program ran).
   void endifsignalled(host::host& console);
   bool ended() const { return ended_; }
@@ -39,13 +40,16 @@ class keyinput {
   host::readstatus readonce(host::host& console, int timeoutms);
   void take(const std::vector<keyevent>& events);
   void takeplain(unsigned char byte);
+  // Keeps the first end from outside that the host recorded, with its exit status.
+  void takeend(host::host& console);
   void endifsignalled() const;
 
   std::deque<text> queue_;
   keydecoder decoder_;
   bool ended_ = false;
   bool aftercarriagereturn_ = false;
-  int signal_ = 0;
+  outsideend outside_ = outsideend::none;
+  int outsidestatus_ = 0;
   std::optional<cursorposition> report_;
   bool attributesseen_ = false;
 };

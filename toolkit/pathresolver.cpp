@@ -24,29 +24,19 @@ namespace toolkit::detail {
 
 namespace {
 
-// Host paths are absolute and use '/', which both hosts accept.
-std::vector<std::string> hostcomponents(const std::string& path) {
-  std::vector<std::string> components;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    auto end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) components.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
+std::string child(host::host& files, host::pathparts path, std::string name) {
+  path.components.push_back(std::move(name));
+  return files.joinpath(path);
 }
 
-std::string hostpath(const std::vector<std::string>& components) {
-  if (components.empty()) return "/";
-  std::string path;
-  for (const auto& component : components) path += "/" + component;
-  return path;
-}
-
-std::string child(std::vector<std::string> path, std::string name) {
-  path.push_back(std::move(name));
-  return hostpath(path);
+// Where a name starts: the current directory for a relative name on the current drive, else the
+// root of the drive it names (or of the current one).
+host::pathparts start(host::host& files, const dosnames::splitname& split) {
+  std::string root = files.driveroot(split.drive);
+  if (split.absolute) return {root, {}};
+  host::pathparts current = files.splitpath(files.currentdirectory());
+  if (split.drive != 0 && root != current.root) return {root, {}};
+  return current;
 }
 
 bool incapitals(const std::string& name) {
@@ -86,34 +76,32 @@ std::string resolvepath(std::string_view name) {
   auto split = dosnames::split(name);
   auto& files = host::current();
 
-  std::vector<std::string> path;
-  std::size_t inherited = 0;  // leading components that the current directory gave
-  if (!split.absolute) {
-    path = hostcomponents(files.currentdirectory());
-    inherited = path.size();
-  }
+  host::pathparts path = start(files, split);
+  auto& components = path.components;
+  std::size_t inherited = components.size();  // leading components that the current directory gave
 
   for (const auto& component : split.components) {
     dosnames::checkcharacters(component);
     if (component == ".") continue;
     if (component == "..") {
-      if (path.empty()) fail(code::badfilename, "name");
-      path.pop_back();
-      inherited = std::min(inherited, path.size());
+      if (components.empty()) fail(code::badfilename, "name");
+      components.pop_back();
+      inherited = std::min(inherited, components.size());
       continue;
     }
-    auto names = files.entries(hostpath(path));
+    auto names = files.entries(files.joinpath(path));
     auto found = matchentry(names, component);
     // A directory that cannot be listed may still be searched: the name as typed.
     if (found.empty() && names.empty() &&
-        files.kind(child(path, component)) != host::entrykind::missing)
+        files.kind(child(files, path, component)) != host::entrykind::missing)
       found = component;
-    path.push_back(found.empty() ? dosnames::dosform(component) : found);
+    components.push_back(found.empty() ? dosnames::dosform(component) : found);
   }
 
-  std::vector<std::string> added(path.begin() + static_cast<std::ptrdiff_t>(inherited), path.end());
+  std::vector<std::string> added(components.begin() + static_cast<std::ptrdiff_t>(inherited),
+                                 components.end());
   if (dosnames::fullpathlength(added) > dosnames::maxpathlength) fail(code::badfilename, "name");
-  return hostpath(path);
+  return files.joinpath(path);
 }
 
 }  // namespace toolkit::detail

@@ -68,10 +68,10 @@ int runprogram(void (*mainbody)()) {
     end.exitcode = fatalexitcode;
   }
   closeallquietly();
-  // A signal that came after the last key wait still ends the program by that signal.
-  if (end.signal == 0) end.signal = console.takesignal();
+  // An end from outside that came after the last key wait still ends the program so.
+  if (end.outside == outsideend::none) end.outside = console.takeend();
   console.closeconsole();
-  if (end.signal != 0) console.raisesignal(end.signal);
+  if (end.outside != outsideend::none) console.raiseend(end.outside);
   return end.exitcode;
 }
 

@@ -18,39 +18,39 @@ std::string faultyhost::pathof(filehandle file) const {
 
 std::string faultyhost::currentdirectory() {
   check("currentdirectory", "");
-  return posixhost::currentdirectory();
+  return forwardinghost::currentdirectory();
 }
 
 std::vector<std::string> faultyhost::entries(const std::string& directory) {
   check("entries", directory);
-  return posixhost::entries(directory);
+  return forwardinghost::entries(directory);
 }
 
 entrykind faultyhost::kind(const std::string& path) {
   check("kind", path);
-  return posixhost::kind(path);
+  return forwardinghost::kind(path);
 }
 
 std::optional<fileidentity> faultyhost::identity(const std::string& path) {
   check("identity", path);
-  return posixhost::identity(path);
+  return forwardinghost::identity(path);
 }
 
 filehandle faultyhost::open(const std::string& path, openmode mode) {
   check("open", path);
-  filehandle file = posixhost::open(path, mode);
+  filehandle file = forwardinghost::open(path, mode);
   paths_[file] = path;
   return file;
 }
 
 std::size_t faultyhost::read(filehandle file, char* buffer, std::size_t size) {
   check("read", pathof(file));
-  return posixhost::read(file, buffer, size);
+  return forwardinghost::read(file, buffer, size);
 }
 
 void faultyhost::write(filehandle file, const char* bytes, std::size_t size) {
   check("write", pathof(file));
-  posixhost::write(file, bytes, size);
+  forwardinghost::write(file, bytes, size);
 }
 
 void faultyhost::close(filehandle file) {
@@ -58,20 +58,20 @@ void faultyhost::close(filehandle file) {
   paths_.erase(file);
   if (std::int16_t code = plan_.check("close", path); code != 0) {
     // The handle is gone after a failed close, as after a real one.
-    posixhost::discard(file);
+    forwardinghost::discard(file);
     toolkit::fail(code, "close");
   }
-  posixhost::close(file);
+  forwardinghost::close(file);
 }
 
 void faultyhost::discard(filehandle file) noexcept {
   paths_.erase(file);
-  posixhost::discard(file);
+  forwardinghost::discard(file);
 }
 
 int faultyhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {
   check("runchild", program);
-  return posixhost::runchild(program, arguments);
+  return forwardinghost::runchild(program, arguments);
 }
 
 }  // namespace e2e

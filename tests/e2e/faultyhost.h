@@ -1,4 +1,4 @@
-// The host of the test builds (korax1-faulty, korax2-faulty, korax3-faulty): the POSIX host,
+// The host of the test builds (korax1-faulty, korax2-faulty, korax3-faulty): the platform's host,
 // except that the operations named in its fault plan fail with the plan's run-time error code,
 // as toolkit::failure{code, operation}. The product never uses it.
 #pragma once
@@ -7,11 +7,11 @@
 #include <string>
 
 #include "faultrules.h"
-#include "host/posix/posixhost.h"
+#include "host/forwardinghost.h"
 
 namespace e2e {
 
-class faultyhost : public toolkit::host::posixhost {
+class faultyhost : public toolkit::host::forwardinghost {
  public:
   explicit faultyhost(faultplan plan) : plan_(std::move(plan)) {}
 

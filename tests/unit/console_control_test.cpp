@@ -2,7 +2,6 @@
 // asked afterwards with keys typed meanwhile kept, and the tracked cursor when nobody answers.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -86,16 +85,16 @@ TEST(ConsoleControl, TheCursorIsAskedOnlyOfTheSameTerminal) {
   EXPECT_EQ(console.output().find("\x1b[6n"), std::string::npos);
 }
 
-TEST(ConsoleControl, ASignalWhileTheChildRanEndsTheProgramWhenItIsBack) {
+TEST(ConsoleControl, AnEndFromOutsideWhileTheChildRanEndsTheProgramWhenItIsBack) {
   fakeconsole console;
   printline("Running: DRCAA");
   detail::handconsoletochild();
-  console.recordsignal(SIGTERM);
+  console.recordsignal(outsideend::terminate);
   try {
     detail::takeconsoleback();
     ADD_FAILURE() << "the program went on";
   } catch (const programend& end) {
-    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(end.outside, outsideend::terminate);
   }
 }
 

@@ -2,7 +2,6 @@
 // lone Esc, terminal replies kept apart from keys, and pollkey, waitkey and keycode.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -267,18 +266,20 @@ TEST(ConsoleKeyboard, EndedInputAtEveryKindOfWait) {
   }
 }
 
-TEST(ConsoleKeyboard, ASignalFromOutsideEndsTheProgramAtTheKeyWait) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+TEST(ConsoleKeyboard, AnEndFromOutsideEndsTheProgramAtTheKeyWaitWithTheHostsStatus) {
+  for (outsideend kind : {outsideend::terminate, outsideend::hangup, outsideend::interrupt}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     fakeconsole console(fakeconsole::terminal);
     console.type("y");
-    console.sendsignal(signal);
+    console.sendsignal(kind);
     EXPECT_EQ(keycode(), 'y');
     try {
       keycode();
-      ADD_FAILURE() << "no end for signal " << signal;
+      ADD_FAILURE() << "no end";
     } catch (const programend& end) {
-      EXPECT_EQ(end.signal, signal);
-      EXPECT_EQ(end.exitcode, 128 + signal);
+      EXPECT_EQ(end.outside, kind);
+      EXPECT_EQ(end.exitcode, host::platform().endstatus(kind));
+      EXPECT_NE(end.exitcode, 0);
     }
   }
 }

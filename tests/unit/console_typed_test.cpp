@@ -2,7 +2,6 @@
 // began, over the next rows and through scrolling) and with redirected input and output.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -197,7 +196,7 @@ TEST(ConsoleTypedLine, TheCursorStandsWhereTheNextKeyActs) {
   printpart("> ");
   console.type("abcd\x1b[D\x1b[D");
   // A signal ends the program at the next key wait, where the cursor then stands.
-  console.sendsignal(SIGTERM);
+  console.sendsignal(outsideend::terminate);
   text value;
   EXPECT_THROW(readtyped("", value), programend);
   EXPECT_EQ(console.row(1), "> abcd");
@@ -277,7 +276,7 @@ TEST(ConsoleTypedLine, CtrlCShowsBreakAndEndsTheProgram) {
       ADD_FAILURE() << "readtyped returned";
     } catch (const programend& end) {
       EXPECT_EQ(end.exitcode, 0);
-      EXPECT_EQ(end.signal, 0);
+      EXPECT_EQ(end.outside, outsideend::none);
     }
     EXPECT_EQ(value, "old");
     EXPECT_EQ(console.unread(), "");

@@ -42,8 +42,8 @@ void fakeconsole::pausetyping() {
   queued_.push_back({chunk::gap, {}});
 }
 
-void fakeconsole::sendsignal(int signal) {
-  queued_.push_back({chunk::signal, {}, signal});
+void fakeconsole::sendsignal(toolkit::outsideend end) {
+  queued_.push_back({chunk::signal, {}, end});
 }
 
 void fakeconsole::setinputterminal(bool isterminal) {
@@ -125,11 +125,11 @@ void fakeconsole::output(std::string_view bytes) {
 }
 
 toolkit::host::readresult fakeconsole::input(char* buffer, std::size_t size, int timeoutms) {
-  if (signal_ != 0) return {toolkit::host::readstatus::interrupted};
+  if (signal_ != toolkit::outsideend::none) return {toolkit::host::readstatus::interrupted};
   while (!queued_.empty()) {
     auto& front = queued_.front();
     if (front.what == chunk::signal) {
-      signal_ = front.number;
+      signal_ = front.end;
       queued_.pop_front();
       return {toolkit::host::readstatus::interrupted};
     }
@@ -157,16 +157,16 @@ void fakeconsole::discardinput() {
   }
 }
 
-int fakeconsole::takesignal() {
-  return std::exchange(signal_, 0);
+toolkit::outsideend fakeconsole::takeend() {
+  return std::exchange(signal_, toolkit::outsideend::none);
 }
 
 bool fakeconsole::takeresize() {
   return std::exchange(resized_, false);
 }
 
-void fakeconsole::raisesignal(int signal) {
-  throw raised{signal};
+void fakeconsole::raiseend(toolkit::outsideend end) {
+  throw raised{end};
 }
 
 // --- the interpreted terminal

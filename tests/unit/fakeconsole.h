@@ -1,5 +1,5 @@
-// A fake terminal for the unit tests: a POSIX host whose terminal group is replaced by queued key
-// bytes and captured output; the file and program groups stay the real ones.
+// A fake terminal for the unit tests: a host whose terminal group is replaced by queued key bytes
+// and captured output; the file and program groups stay the platform's real ones.
 //
 // How to use it (the interface is kept stable for every test file):
 //
@@ -15,8 +15,8 @@
 //   both ways; `setinputterminal` and `setoutputterminal` choose each side alone.
 // - Each `type` call arrives as one read. `pausetyping()` puts a gap between two reads: a read
 //   with a time limit (the lone-Esc timeout) sees nothing there, a read without one skips it, and
-//   `discardinput` drops what was typed before the first gap. `sendsignal` makes a signal from
-//   outside arrive when the reads reach that point.
+//   `discardinput` drops what was typed before the first gap. `sendsignal` makes an end from
+//   outside (hangup, interrupt, terminate) arrive when the reads reach that point.
 // - Running out of queued input is ended input, so a test never hangs.
 // - In terminal output mode a small terminal interpreter follows the output: `row(n)` is the text
 //   of screen row n (trailing blanks dropped), `cursor()` where the cursor stands, `bells()` how
@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix/posixhost.h"
+#include "host/forwardinghost.h"
 
 namespace toolkit::testing {
 
@@ -42,12 +42,12 @@ struct position {
   bool operator==(const position&) const = default;
 };
 
-class fakeconsole : public toolkit::host::posixhost {
+class fakeconsole : public toolkit::host::forwardinghost {
  public:
   enum mode { plain, terminal };
-  // What `raisesignal` throws, since a test cannot let the process die.
+  // What `raiseend` throws, since a test cannot let the process die.
   struct raised {
-    int signal;
+    toolkit::outsideend end;
   };
 
   explicit fakeconsole(mode both = plain, toolkit::host::screensize size = {});
@@ -58,9 +58,10 @@ class fakeconsole : public toolkit::host::posixhost {
   // --- what the test does
   void type(std::string_view bytes);
   void pausetyping();
-  void sendsignal(int signal);
-  // A signal that has come already, as the handler records it, whether or not anything reads.
-  void recordsignal(int signal) { signal_ = signal; }
+  void sendsignal(toolkit::outsideend end);
+  // An end from outside that has come already, as the host records it, whether or not anything
+  // reads.
+  void recordsignal(toolkit::outsideend end) { signal_ = end; }
   void setinputterminal(bool isterminal);
   void setoutputterminal(bool isterminal);
   // The terminal changes its size; the program hears of it by takeresize.
@@ -99,15 +100,15 @@ class fakeconsole : public toolkit::host::posixhost {
   toolkit::host::readresult input(char* buffer, std::size_t size, int timeoutms) override;
   void discardinput() override;
   void pause(int milliseconds) override { pausedms_ += milliseconds; }
-  int takesignal() override;
+  toolkit::outsideend takeend() override;
   bool takeresize() override;
-  [[noreturn]] void raisesignal(int signal) override;
+  [[noreturn]] void raiseend(toolkit::outsideend end) override;
 
  private:
   struct chunk {
     enum kind { bytes, gap, signal } what;
     std::string data;
-    int number = 0;
+    toolkit::outsideend end = toolkit::outsideend::none;
   };
 
   void interpret(unsigned char byte);
@@ -124,7 +125,7 @@ class fakeconsole : public toolkit::host::posixhost {
   bool answerqueries_ = true;
   toolkit::host::screensize size_;
   bool resized_ = false;
-  int signal_ = 0;
+  toolkit::outsideend signal_ = toolkit::outsideend::none;
   bool open_ = false;
   bool lent_ = false;
   int discards_ = 0;

@@ -72,29 +72,32 @@ TEST(FilesNames, ForbiddenCharactersAreRefusedWhereverTheyStand) {
 struct splitcase {
   const char* name;
   std::int16_t code;
+  char drive;
   bool absolute;
   std::vector<std::string> components;
 };
 
+// Which drives exist is the host's to say: the rules only take the letter off.
 TEST(FilesNames, DriveAndComponents) {
   const splitcase cases[] = {
-      {"", code::badfilenameornumber, false, {}},
-      {"D:x.txt", code::deviceunavailable, false, {}},
-      {"a:\\x", code::deviceunavailable, false, {}},
-      {"z:", code::deviceunavailable, false, {}},
-      {"C:\\", 0, true, {}},
-      {"c:\\dir\\file", 0, true, {"dir", "file"}},
-      {"C:file", 0, false, {"file"}},
-      {"c:", 0, false, {}},
-      {"dir/sub\\file", 0, false, {"dir", "sub", "file"}},
-      {"/dir//file/", 0, true, {"dir", "file"}},
-      {"1:x", 0, false, {"1:x"}},  // no drive letter: the colon stays in the name
+      {"", code::badfilenameornumber, 0, false, {}},
+      {"D:x.txt", 0, 'D', false, {"x.txt"}},
+      {"a:\\x", 0, 'A', true, {"x"}},
+      {"z:", 0, 'Z', false, {}},
+      {"C:\\", 0, 'C', true, {}},
+      {"c:\\dir\\file", 0, 'C', true, {"dir", "file"}},
+      {"C:file", 0, 'C', false, {"file"}},
+      {"c:", 0, 'C', false, {}},
+      {"dir/sub\\file", 0, 0, false, {"dir", "sub", "file"}},
+      {"/dir//file/", 0, 0, true, {"dir", "file"}},
+      {"1:x", 0, 0, false, {"1:x"}},  // no drive letter: the colon stays in the name
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dosnames::splitname split;
     EXPECT_EQ(codeof([&] { split = dosnames::split(c.name); }), c.code);
     if (c.code != 0) continue;
+    EXPECT_EQ(split.drive, c.drive);
     EXPECT_EQ(split.absolute, c.absolute);
     EXPECT_EQ(split.components, c.components);
   }
@@ -184,7 +187,8 @@ TEST_F(FilesResolving, MissingNamesFollowTheDosRules) {
       {"a*.txt", code::badfilename},
       {"what?.txt", code::badfilename},
       {"a+b", code::badfilename},
-      {"D:\\x", code::deviceunavailable},
+      {"D:\\x", code::deviceunavailable},  // POSIX has one drive, C:, its root
+      {"q:x.txt", code::deviceunavailable},
       {"", code::badfilenameornumber},
       {"C:\\..", code::badfilename},
       {"C:\\tmp\\..\\..", code::badfilename},

@@ -1,7 +1,9 @@
 // The only door to the operating system. The portable services reach the terminal, the file
 // system and child programs through `current()`; each platform implements `host` in a folder of
-// its own (posix/ now, windows/ later). Operations that fail throw toolkit::failure with the
-// run-time error code that the platform's one translator chose for the host's error.
+// its own (posix/, windows/), and the build compiles the one of its platform. Operations that
+// fail throw toolkit::failure with the run-time error code that the platform's one translator
+// chose for the host's error. Nothing above this door knows a host's path syntax, its signals or
+// its program files: the host states them here in its own terms.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/failure.h"
 
 namespace toolkit::host {
 
@@ -22,7 +26,7 @@ enum class readstatus {
   data,         // at least one byte arrived
   timeout,      // nothing within the time allowed
   ended,        // the input has ended (end of a redirected file, a hung-up terminal)
-  interrupted,  // a signal from outside is waiting to be taken (takesignal)
+  interrupted,  // an end from outside is waiting to be taken (takeend)
 };
 
 struct readresult {
@@ -46,6 +50,14 @@ enum class openmode {
 };
 
 using filehandle = int;
+
+// A host path taken apart: the root it starts from, as the host writes it ("" for the one root of
+// POSIX, "C:" for a drive), and its components, none empty. joinpath also takes a folder's host
+// path as the root, to name entries inside it.
+struct pathparts {
+  std::string root;
+  std::vector<std::string> components;
+};
 
 class host {
  public:
@@ -73,14 +85,24 @@ class host {
   // Drops the keys typed ahead.
   virtual void discardinput() = 0;
   virtual void pause(int milliseconds) = 0;
-  // A recorded SIGTERM, SIGHUP or SIGINT (0 when none), taken once.
-  virtual int takesignal() = 0;
+  // An end from outside that has been recorded (none when none), taken once.
+  virtual outsideend takeend() = 0;
+  // The exit status that the caller of a program ended so from outside sees.
+  virtual int endstatus(outsideend end) = 0;
   // True once after the terminal changed its size.
   virtual bool takeresize() = 0;
-  // Ends the process by the signal, once the console has been given back.
-  [[noreturn]] virtual void raisesignal(int signal) = 0;
+  // Ends the process as that end from outside asked, once the console has been given back, so
+  // that its caller sees it so ended.
+  [[noreturn]] virtual void raiseend(outsideend end) = 0;
 
   // --- files
+  // The host's path form. `splitpath` takes an absolute host path apart, `joinpath` puts one
+  // together again; joinpath(splitpath(p)) names the file p names.
+  virtual pathparts splitpath(const std::string& path) = 0;
+  virtual std::string joinpath(const pathparts& parts) = 0;
+  // The host root that a DOS drive letter ('A' to 'Z', 0 for the current drive) stands for, as
+  // pathparts::root has it; 68 when there is no such drive, 71 when it holds no readable disk.
+  virtual std::string driveroot(char drive) = 0;
   // The current directory as an absolute host path; 68 when it cannot be read.
   virtual std::string currentdirectory() = 0;
   // The names in a directory, "." and ".." left out, in byte order; none when it cannot be
@@ -102,6 +124,16 @@ class host {
   virtual std::optional<std::string> environment(const std::string& name) = 0;
   // The folder that holds the running program.
   virtual std::string programdirectory() = 0;
+  // The host path of the program `name` (no extension) installed beside the running one.
+  virtual std::string siblingprogram(const std::string& name) = 0;
+  // The folders a command name is looked up in, in order: PATH as the host reads it (an empty
+  // entry is the current directory), the host's usual folders when it is unset.
+  virtual std::vector<std::string> programfolders() = 0;
+  // The endings a command name may leave out, in the order they are tried: "" alone where a
+  // program file is named in full, the executable extensions where the name may omit them.
+  virtual std::vector<std::string> programendings() = 0;
+  // True for a file that runchild can start.
+  virtual bool isprogram(const std::string& path) = 0;
   // Starts the program with the arguments (argv[1] onward) and the parent's environment and
   // waits for it; its exit status. 5 when it cannot be started, 7 for lack of memory.
   virtual int runchild(const std::string& program, const std::vector<std::string>& arguments) = 0;

@@ -22,10 +22,14 @@ class posixhost : public host {
   readresult input(char* buffer, std::size_t size, int timeoutms) override;
   void discardinput() override;
   void pause(int milliseconds) override;
-  int takesignal() override;
+  outsideend takeend() override;
+  int endstatus(outsideend end) override;
   bool takeresize() override;
-  [[noreturn]] void raisesignal(int signal) override;
+  [[noreturn]] void raiseend(outsideend end) override;
 
+  pathparts splitpath(const std::string& path) override;
+  std::string joinpath(const pathparts& parts) override;
+  std::string driveroot(char drive) override;
   std::string currentdirectory() override;
   std::vector<std::string> entries(const std::string& directory) override;
   entrykind kind(const std::string& path) override;
@@ -38,6 +42,10 @@ class posixhost : public host {
 
   std::optional<std::string> environment(const std::string& name) override;
   std::string programdirectory() override;
+  std::string siblingprogram(const std::string& name) override;
+  std::vector<std::string> programfolders() override;
+  std::vector<std::string> programendings() override;
+  bool isprogram(const std::string& path) override;
   int runchild(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 

@@ -1,8 +1,10 @@
-// The program group of the POSIX host: the environment, the folder of the running program, and
-// child programs started by posix_spawn (never through a shell) and waited for.
+// The program group of the POSIX host: the environment, the folder of the running program, the
+// PATH folders and what counts as a program in them, and child programs started by posix_spawn
+// (never through a shell) and waited for.
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +98,35 @@ std::string posixhost::programdirectory() {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) fail(code::illegalfunction, "programdirectory");
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string posixhost::siblingprogram(const std::string& name) {
+  std::string directory = programdirectory();
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::vector<std::string> posixhost::programfolders() {
+  // What execvp searches when PATH is unset.
+  std::string path = environment("PATH").value_or("/bin:/usr/bin");
+  std::vector<std::string> folders;
+  for (std::size_t start = 0;;) {
+    std::size_t colon = path.find(':', start);
+    std::string folder = path.substr(start, colon - start);
+    folders.push_back(folder.empty() ? "." : folder);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return folders;
+}
+
+std::vector<std::string> posixhost::programendings() {
+  return {""};
+}
+
+bool posixhost::isprogram(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 int posixhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {

@@ -305,11 +305,47 @@ void posixhost::pause(int milliseconds) {
   }
 }
 
-int posixhost::takesignal() {
+namespace {
+
+// The signal of each end from outside, and back.
+int signalof(outsideend end) {
+  switch (end) {
+    case outsideend::hangup:
+      return SIGHUP;
+    case outsideend::interrupt:
+      return SIGINT;
+    case outsideend::terminate:
+      return SIGTERM;
+    case outsideend::none:
+      break;
+  }
+  return 0;
+}
+
+outsideend endof(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return outsideend::hangup;
+    case SIGINT:
+      return outsideend::interrupt;
+    case SIGTERM:
+      return outsideend::terminate;
+    default:
+      return outsideend::none;
+  }
+}
+
+}  // namespace
+
+outsideend posixhost::takeend() {
   drainwakepipe();
   int taken = recordedsignal;
   recordedsignal = 0;
-  return taken;
+  return endof(taken);
+}
+
+int posixhost::endstatus(outsideend end) {
+  return 128 + signalof(end);
 }
 
 bool posixhost::takeresize() {
@@ -318,7 +354,8 @@ bool posixhost::takeresize() {
   return changed;
 }
 
-void posixhost::raisesignal(int signal) {
+void posixhost::raiseend(outsideend end) {
+  int signal = signalof(end);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);

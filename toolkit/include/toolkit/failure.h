@@ -38,11 +38,15 @@ struct failure {
   const char* where = "";
 };
 
+// How a running program can be ended from outside: its terminal went away (hangup), the
+// interrupt key or the break sent from outside (interrupt), a request to stop (terminate).
+enum class outsideend { none, hangup, interrupt, terminate };
+
 // Ends the program. No trap scope takes it; the entry wrapper (program.h) restores the terminal,
-// exits with `exitcode`, or re-raises `signal` when one came from outside.
+// exits with `exitcode`, or ends the process as the end from outside asked when one came.
 struct programend {
   int exitcode = 0;
-  int signal = 0;
+  outsideend outside = outsideend::none;
 };
 
 [[noreturn]] void fail(std::int16_t code, const char* where);

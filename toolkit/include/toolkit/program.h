@@ -5,7 +5,7 @@ namespace toolkit {
 
 // The program entry: takes the console over, runs the main body, and turns every way out into
 // the exit code, giving the terminal back exactly as it was found. A failure that no trap takes
-// gets the fatal report and exit code 255; a signal from outside is re-raised once restored.
+// gets the fatal report and exit code 255; an end from outside ends the process so once restored.
 int runprogram(void (*mainbody)());
 
 // Writes out and closes every open file (a failure of it is an ordinary failure, reaching the
