@@ -20,7 +20,7 @@ namespace {
 // The status of the program the words name, started with the other words as its arguments;
 // nullopt when it is not found or cannot be started.
 std::optional<int> runwords(const std::vector<std::string>& words) {
-  std::optional<std::string> program = findprogram(words.front(), searchpath());
+  std::optional<std::string> program = findprogram(words.front());
   if (!program) return std::nullopt;
   std::vector<std::string> arguments(words.begin() + 1, words.end());
   try {
@@ -110,7 +110,7 @@ int runcommand(std::string_view line) {
     if (std::optional<std::int16_t> number = openbatch(*name)) return runbatchfile(*number, *name);
   if (std::optional<int> status = runwords(words)) return *status;
   reportbadcommand(words.front());
-  return 1;
+  return notfoundstatus;
 }
 
 }  // namespace korax::command

@@ -24,7 +24,7 @@ int runbatchfile(std::int16_t number, std::string_view name);
 
 // The command given with /C: the batch file that its first word names (by the DOS name rules, a
 // name without an extension tried with .BAT), else the line run as one command. A program that
-// is not found gives the message and status 1.
+// is not found gives the message and notfoundstatus, as on a batch line.
 int runcommand(std::string_view line);
 
 }  // namespace korax::command

@@ -1,78 +1,60 @@
-// The PATH search of the interpreter, straight on the POSIX directory calls.
+// The program search of the interpreter, through the host's folders, endings and listings.
 #include "programsearch.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
+
+#include "dosnames.h"
+#include "host/host.h"
+#include "pathresolver.h"
+#include "toolkit/failure.h"
 
 namespace korax::command {
 
 namespace {
 
-// What execvp searches when PATH is unset.
-constexpr const char* usualpath = "/bin:/usr/bin";
-
-char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+bool holdspath(std::string_view word) {
+  return word.find_first_of("/\\") != std::string_view::npos ||
+         (word.size() >= 2 && word[1] == ':');
 }
 
-bool samename(std::string_view one, std::string_view other) {
-  return one.size() == other.size() &&
-         std::equal(one.begin(), one.end(), other.begin(),
-                    [](char a, char b) { return capital(a) == capital(b); });
-}
-
-bool isprogram(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
-// The entries of `folder` named `word` in some letter case, the exact spelling first, the
-// others in byte order.
-std::vector<std::string> candidates(const std::string& folder, std::string_view word) {
-  std::vector<std::string> found;
-  DIR* directory = ::opendir(folder.c_str());
-  if (directory == nullptr) return found;
-  while (const dirent* entry = ::readdir(directory))
-    if (samename(entry->d_name, word)) found.emplace_back(entry->d_name);
-  ::closedir(directory);
-  std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
-    if ((a == word) != (b == word)) return a == word;
-    return a < b;
-  });
-  return found;
-}
-
-}  // namespace
-
-std::optional<std::string> findprogram(std::string_view word, std::string_view path) {
-  if (word.empty()) return std::nullopt;
-  if (word.find('/') != std::string_view::npos) return std::string(word);
-  for (;;) {
-    std::size_t colon = path.find(':');
-    std::string folder(path.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    // The exact spelling needs no listing of the folder, which is slow for the big ones.
-    std::string exact = folder + "/" + std::string(word);
-    if (isprogram(exact)) return exact;
-    for (const auto& name : candidates(folder, word)) {
-      std::string full = folder + "/" + name;
-      if (name != word && isprogram(full)) return full;
+std::optional<std::string> findbyname(toolkit::host::host& system, std::string_view word) {
+  for (const auto& ending : system.programendings()) {
+    try {
+      std::string path = toolkit::detail::resolvepath(std::string(word) + ending);
+      if (system.isprogram(path)) return path;
+    } catch (const toolkit::failure&) {
+      // Not a name the rules take, or on no drive there is: no program by that ending.
     }
-    if (colon == std::string_view::npos) break;
-    path.remove_prefix(colon + 1);
   }
   return std::nullopt;
 }
 
-std::string searchpath() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : usualpath;
+// The program `name` in `folder`: spelled so, else another entry that differs only in letter case,
+// the first in byte order of the listing.
+std::optional<std::string> findinfolder(toolkit::host::host& system, const std::string& folder,
+                                        const std::string& name) {
+  auto inside = [&](const std::string& entry) { return system.joinpath({folder, {entry}}); };
+  // The exact spelling needs no listing of the folder, which is slow for the big ones.
+  if (std::string exact = inside(name); system.isprogram(exact)) return exact;
+  for (const auto& entry : system.entries(folder)) {
+    if (entry == name || !toolkit::dosnames::samenamefold(entry, name)) continue;
+    if (std::string path = inside(entry); system.isprogram(path)) return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> findprogram(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  auto& system = toolkit::host::current();
+  if (holdspath(word)) return findbyname(system, word);
+  const std::vector<std::string> endings = system.programendings();
+  for (const auto& folder : system.programfolders())
+    for (const auto& ending : endings)
+      if (auto found = findinfolder(system, folder, std::string(word) + ending)) return found;
+  return std::nullopt;
 }
 
 }  // namespace korax::command

@@ -1,4 +1,5 @@
-// Finding the program that a command names: on PATH, without regard to letter case.
+// Finding the program that a command names: on PATH without regard to letter case, or by the
+// file-name rules when the command word holds a path.
 #pragma once
 
 #include <optional>
@@ -7,13 +8,12 @@
 
 namespace korax::command {
 
-// The path of the program `word` names. A word with a slash in it is a path already and is
-// returned as it is. Otherwise each folder of `searchpath` (PATH; an empty entry is the current
-// directory) is searched in order for a regular executable file of that name: one spelled
-// exactly so wins, then the others that differ only in letter case, in byte order.
-std::optional<std::string> findprogram(std::string_view word, std::string_view searchpath);
-
-// PATH as the environment has it, or the system's usual search path when it is unset.
-std::string searchpath();
+// The host path of the program `word` names, nullopt when there is none. A word that holds a
+// path (a slash, a backslash or a drive) is resolved by the file-name rules, like every name the
+// programs open, so that "C:\TOOLS\DRCAA" reaches c:/tools/drcaa. Otherwise each folder that the
+// host searches for programs (PATH) is searched in order for a program of that name: one spelled
+// exactly so wins, then the others that differ only in letter case, in byte order. Where the host
+// lets a command leave out its program's extension, each of them is tried in the host's order.
+std::optional<std::string> findprogram(std::string_view word);
 
 }  // namespace korax::command

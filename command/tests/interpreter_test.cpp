@@ -141,14 +141,18 @@ TEST_F(interpretertest, ACommandThatNamesNoBatchFileRunsAsOneCommand) {
   EXPECT_EQ(result.status, 4);
 }
 
-TEST_F(interpretertest, NeitherBatchFileNorProgramGivesOneLineAndStatusOne) {
+TEST_F(interpretertest, NeitherBatchFileNorProgramGivesOneLineAndTheStatusOfABatchLine) {
   for (const std::string command : {"K_orax2.bat", "MISSING", "missing.bat arguments"}) {
     outcome result = runcommand(command);
-    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_EQ(result.status, 127) << command;
     std::string word = command.substr(0, command.find(' '));
     EXPECT_EQ(result.err, "Bad command or file name: " + word + "\n");
     EXPECT_EQ(result.out, "");
   }
+  // The same program missing on the last line of a batch file.
+  outcome batch = runbatch("MISSING\r\n");
+  EXPECT_EQ(batch.status, 127);
+  EXPECT_EQ(batch.err, "Bad command or file name: MISSING\n");
 }
 
 TEST_F(interpretertest, ProgramsAreFoundOnPathWithoutRegardToLetterCase) {
@@ -190,12 +194,45 @@ TEST_F(interpretertest, ProgramsAreFoundOnPathWithoutRegardToLetterCase) {
   EXPECT_EQ(project.calls(), "Tool\n");
 }
 
-TEST_F(interpretertest, AWordWithASlashIsUsedAsAPath) {
+// The upper-case form the questions give a typed path, with backslashes and the drive.
+std::string dospath(const fs::path& path) {
+  std::string name = "C:";
+  for (char c : path.string())
+    name += c == '/' ? '\\' : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
+}
+
+TEST_F(interpretertest, AWordThatHoldsAPathIsResolvedByTheFileNameRules) {
   project.recorder("tool", 0, "sub");
   project.recorder("tool");  // the one on PATH, which must not run
-  outcome result = runbatch("./sub/tool here\r\nsub/tool there\r\nsub/TOOL missing\r\n");
-  EXPECT_EQ(project.calls(), "tool [here]\ntool [there]\n");
-  EXPECT_EQ(result.err, "Bad command or file name: sub/TOOL\n");
+  const std::string absolute = (project.path() / "sub" / "tool").string();
+  struct {
+    std::string word;
+    int status;
+  } cases[] = {
+      {"./sub/tool", 0},        {"sub/tool", 0},      {"sub/TOOL", 0},
+      {"SUB\\TOOL", 0},         {".\\Sub\\Tool", 0},  {absolute, 0},
+      {dospath(absolute), 0},   {"sub\\nosuch", 127}, {"sub", 127},  // a folder is no program
+      {"D:\\TOOLS\\TOOL", 127},                                      // no such drive
+      {"sub\\a*b", 127},                                             // no name the rules take
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.word);
+    project.put("output/calls.log", "");
+    outcome result = runbatch(one.word + " x\r\n");
+    EXPECT_EQ(result.status, one.status);
+    if (one.status == 0) {
+      EXPECT_EQ(project.calls(), "tool [x]\n");
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(project.calls(), "");
+      EXPECT_EQ(result.err, "Bad command or file name: " + one.word + "\n");
+    }
+  }
+  // After /C alike, the path word as the whole command.
+  project.put("output/calls.log", "");
+  EXPECT_EQ(runcommand(dospath(absolute) + " y").status, 0);
+  EXPECT_EQ(project.calls(), "tool [y]\n");
 }
 
 TEST_F(interpretertest, WithoutTheSwitchItRunsNothing) {
