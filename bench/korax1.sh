@@ -1,6 +1,6 @@
 #!/bin/sh
-# One whole korax1 run (input scripted) on a netlist of 998 lines, next to sed doing the same
-# rewrite into a file that it then syncs to disk, as the replace of the wrapped netlist does.
+# One whole korax1 run (input scripted) on a P-Spice netlist of 998 lines, next to sed doing the
+# same rewrite into a file that it then syncs to disk, as the replace of the wrapped netlist does.
 # Prints the ratio of the medians (target: at most 3) and the peak memory of a run (target: under
 # 8 MiB). Figures, not a gate.
 # Usage: bench/korax1.sh [BUILD_DIR]
@@ -14,7 +14,8 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup i
 work=$(mktemp -d "${TMPDIR:-/tmp}/korax1-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/project" "$work/sim"
-awk 'BEGIN { print "BENCH NETLIST\r"; for (i = 2; i <= 998; i++) printf "R%d N%d N%d 1K\r\n", i, i, i + 1 }' \
+awk 'BEGIN { printf "BENCH NETLIST\r\n* header line 2\r\n* header line 3\r\n"
+  for (i = 4; i <= 998; i++) printf "R%d N%d N%d 1K\r\n", i, i, i + 1 }' \
   > "$work/sim/big.net"
 printf '%s\r\n' "$work/sim/big.net" > "$work/project/P_SPICE.NET"
 printf 'lvsmod.21\r\n' > "$work/project/LVSMODEL.FIL"

@@ -5,15 +5,13 @@
 
 #include "korax1.h"
 #include "toolkit/toolkit.h"
+#include "wrap.h"
 
 namespace korax1 {
 
 using namespace toolkit;
 
 namespace {
-
-// A netlist needs two elements of the line array behind its last line.
-constexpr std::int16_t longestnetlist = linearray::last - 2;
 
 // The drive that a path names, or the current one.
 text drivename(const text& path) {
@@ -72,8 +70,8 @@ void abortreport(const text& path) {
       fromanotherdirectory();
       break;
     case code::subscript:
-      printline(join({"Netlist too long: ", path, " has more than ", std::to_string(longestnetlist),
-                      " lines"}));
+      printline(join({"Netlist too long: ", path, " wrapped would have more than ",
+                      std::to_string(linearray::last), " lines"}));
       printline("Program Aborted");
       break;
     default:
@@ -83,17 +81,9 @@ void abortreport(const text& path) {
   endprogram();
 }
 
-// Line 2 becomes the model include, line 3 the subcircuit header, and the subcircuit and the
-// netlist are closed behind the last line; later edits win for netlists of one or two lines.
 void wrapnetlist(const text& localname, const text& modelname, std::int16_t count,
                  linearray& lines) {
-  // Too long to wrap inside the array (count -1: more lines than the array holds).
-  if (count < 1 || count > longestnetlist) fail(code::subscript, "wrapnetlist");
-  lines[2] = join({".INC ", modelname});
-  lines[3] = ".SUBCKT SS";
-  lines[count + 1] = ".ENDS";
-  lines[count + 2] = ".END";
-  writelines(localname, lines, static_cast<std::int16_t>(count + 2));
+  writelines(localname, lines, wraplines(modelname, count, lines));
 }
 
 text netlistpath;

@@ -31,12 +31,14 @@ std::string uppercase(std::string text) {
   return text;
 }
 
-// A netlist of n lines as the simulator writes it: a title, then one element a line.
+// A netlist of n lines as P-Spice writes it: a title, two header comments, then one element a
+// line.
 lines netlistlines(int n) {
   lines all = {"* NETLIST OF " + std::to_string(n) + " LINES"};
   for (int i = 2; i <= n; ++i)
-    all.push_back("R" + std::to_string(i) + " N" + std::to_string(i) + " N" +
-                  std::to_string(i + 1) + " 1K");
+    all.push_back(i <= 3 ? "* HEADER LINE " + std::to_string(i)
+                         : "R" + std::to_string(i) + " N" + std::to_string(i) + " N" +
+                               std::to_string(i + 1) + " 1K");
   return all;
 }
 
@@ -162,9 +164,9 @@ TEST_F(Korax1, PathThroughSeveralDirectoriesKeepsOnlyTheBareNameAsTheLocalName) 
   }
 }
 
-// Short netlists follow from the order of the edits: the closing lines win over the include and
-// the subcircuit lines; the longest netlist fills the line array to its last element.
-TEST_F(Korax1, NetlistsOfOneTwoThreeAnd998LinesAreWrappedAsTheEditsOrderThem) {
+// Short netlists still get the include and the subcircuit lines before the closing ones; the
+// longest netlist fills the line array to its last element.
+TEST_F(Korax1, NetlistsOfOneTwoThreeAnd998LinesAreWrappedAsWholeSubcircuits) {
   struct size {
     int count;
     lines wrapped;
@@ -175,8 +177,8 @@ TEST_F(Korax1, NetlistsOfOneTwoThreeAnd998LinesAreWrappedAsTheEditsOrderThem) {
   longestwrapped.insert(longestwrapped.end(), {".ENDS", ".END"});
   ASSERT_EQ(longestwrapped.size(), 1000u);
   const std::vector<size> sizes = {
-      {1, {"* NETLIST OF 1 LINES", ".ENDS", ".END"}},
-      {2, {"* NETLIST OF 2 LINES", ".INC LVSMOD.21", ".ENDS", ".END"}},
+      {1, {"* NETLIST OF 1 LINES", ".INC LVSMOD.21", ".SUBCKT SS", ".ENDS", ".END"}},
+      {2, {"* NETLIST OF 2 LINES", ".INC LVSMOD.21", ".SUBCKT SS", ".ENDS", ".END"}},
       {3, {"* NETLIST OF 3 LINES", ".INC LVSMOD.21", ".SUBCKT SS", ".ENDS", ".END"}},
       {998, longestwrapped},
   };
@@ -220,7 +222,7 @@ TEST_F(Korax1, NetlistOfMoreThan998LinesIsRefusedWithNothingWritten) {
                           "",
                           "Runtime error  9",
                           "",
-                          "Netlist too long: N.NET has more than 998 lines",
+                          "Netlist too long: N.NET wrapped would have more than 1000 lines",
                           "Program Aborted"};
     EXPECT_TRUE(endswith(run.shown(), report)) << run.term.dump();
     run.term.type(" ");

@@ -60,12 +60,19 @@ new_project() {
   echo "$project"
 }
 
-# The schematic as korax1 wraps it (line 1 kept, the include, .SUBCKT SS, lines 4 on, .ENDS,
-# .END, CR LF), written without the programs so that these tests need only the adapters.
+# The schematic as korax1 wraps one whose lines 2 and 3 are comments (line 1 kept, the include,
+# .SUBCKT SS, lines 4 on without the schematic's own closing .END, .ENDS, .END, CR LF), written
+# without the programs so that these tests need only the adapters.
 wrap() {
-  awk -v model="$2" 'BEGIN { ORS = "\r\n" } { sub(/\r$/, "") }
-    NR == 1 { print } NR == 2 { print ".INC " model } NR == 3 { print ".SUBCKT SS" }
-    NR > 3 { print } END { print ".ENDS"; print ".END" }' "$1"
+  awk -v model="$2" 'BEGIN { ORS = "\r\n" } { sub(/\r$/, ""); line[NR] = $0 }
+    END {
+      last = NR
+      while (last > 1 && line[last] ~ /^[ \t]*(\*.*)?$/) last--
+      if (last > 1 && tolower(line[last]) !~ /^[ \t]*\.end[ \t]*$/) last = 0
+      print line[1]; print ".INC " model; print ".SUBCKT SS"
+      for (i = 4; i <= NR; i++) if (i != last) print line[i]
+      print ".ENDS"; print ".END"
+    }' "$1"
 }
 
 finish() {
