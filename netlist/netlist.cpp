@@ -31,7 +31,8 @@ void fromanotherdirectory() {
 
 // Ends the program after a failure, with a hint for the code. `path` is the netlist path as it
 // stands at the moment of the failure: whole while reading, the bare name once stripped.
-void abortreport(const text& path) {
+// `localname` is empty until the netlist has been read.
+void abortreport(const text& path, const text& localname) {
   printline("");
   printpart("Runtime error ");
   printnumber(errorcode());
@@ -46,6 +47,11 @@ void abortreport(const text& path) {
     case code::badfilename:
       printline("File not found");
       problemfileline(path);
+      // The netlist was found and read under a long host name, which the new local copy cannot
+      // take: once it has been read, a 64 comes only from the local name.
+      if (errorcode() == code::badfilename && !localname.empty())
+        printline(
+            "Local copy needs name of up to 8 characters, extension up to 3: copy or link it");
       fromanotherdirectory();
       break;
     case code::deviceunavailable:
@@ -104,7 +110,7 @@ void stripdir(text& path, text& local) {
 
 void mainbody() {
   clearscreen();
-  reportscope wholeprogram([] { abortreport(netlistpath); });
+  reportscope wholeprogram([] { abortreport(netlistpath, localname); });
   wholeprogram.run([] {
     asknetlist(netlistpath);
     askmodel(modelname, modelchoice);

@@ -321,6 +321,46 @@ TEST_F(Korax1, NetlistThatCannotBeReadEndsInTheReportForItsCode) {
   }
 }
 
+// A netlist under a long host name is found and read where it lies, but its local copy needs a
+// DOS name: the report says which, and the netlist linked under such a name beside itself is
+// wrapped.
+TEST_F(Korax1, NetlistWithALongNameIs64AndTheReportSaysWhatNameTheLocalCopyNeeds) {
+  const std::vector<std::string> longnames = {"nmos_probe.spice", "stage_amp.net", "amp.v1.net"};
+  for (const std::string& name : longnames) {
+    SCOPED_TRACE(name);
+    steprun run;
+    run.project.makedirectory("work");
+    run.project.makedirectory("sim");
+    run.project.write("sim/" + name, dostext(netlistlines(5)));
+    run.startprogram("korax1", run.project.file("work"));
+    for (const std::string& keys : {std::string("N"), "../sim/" + name + "\r", std::string("\r")})
+      ASSERT_TRUE(run.answer(keys)) << run.term.dump();
+    run.expectreportthenwait(
+        {"Working...", "", "Runtime error  64", "", "File not found",
+         "Problem File:  <" + uppercase(name) + ">",
+         "Local copy needs name of up to 8 characters, extension up to 3: copy or link it",
+         anotherdirectory, startagain});
+    EXPECT_EQ(namesin(run.project.file("work")), (lines{"LVSMODEL.FIL", "P_SPICE.NET"}));
+    EXPECT_EQ(run.project.read("sim/" + name), dostext(netlistlines(5)));
+  }
+
+  // As the line says: the netlist linked under a short name, outside the project directory.
+  project.write("sim/nmos_probe.spice", dostext(netlistlines(5)));
+  std::filesystem::create_symlink("nmos_probe.spice", project.file("sim/NMOSPROB.SPI"));
+  remembernetlist("../sim/nmosprob.spi");
+  start();
+  twoenters();
+  expectended();
+  EXPECT_EQ(term.lastrowwith("Put in local directory as file: NMOSPROB.SPI"),
+            term.lastrowwith("Done") - 1)
+      << term.dump();
+  lines wrapped = netlistlines(5);
+  wrapped[1] = ".INC LVSMOD.21";
+  wrapped[2] = ".SUBCKT SS";
+  wrapped.insert(wrapped.end(), {".ENDS", ".END"});
+  EXPECT_EQ(project.read("work/NMOSPROB.SPI"), dostext(wrapped));
+}
+
 TEST_F(Korax1, ReadOnlyOldWrappedNetlistIs75WithTheBareNameAndKeepsItsContent) {
   project.write("sim/amp.net", dostext(netlistlines(6)));
   const std::string old = dostext({"* THE WRAPPED NETLIST OF AN EARLIER RUN", ".END"});
