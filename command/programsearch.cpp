@@ -44,6 +44,26 @@ std::optional<std::string> findinfolder(toolkit::host::host& system, const std::
   return std::nullopt;
 }
 
+// The installed tool folder, when it is there, then the host's folders.
+std::vector<std::string> searchfolders(toolkit::host::host& system) {
+  std::vector<std::string> folders;
+  try {
+    toolkit::host::pathparts tools{system.programdirectory(), {}};
+    std::string_view relative = KORAX_TOOL_FOLDER;
+    for (std::size_t slash; (slash = relative.find('/')) != std::string_view::npos;
+         relative.remove_prefix(slash + 1))
+      tools.components.emplace_back(relative.substr(0, slash));
+    tools.components.emplace_back(relative);
+    if (std::string folder = system.joinpath(tools);
+        system.kind(folder) == toolkit::host::entrykind::directory)
+      folders.push_back(folder);
+  } catch (const toolkit::failure&) {
+    // Without the program's own folder there is no installed tool folder to put first.
+  }
+  for (auto& folder : system.programfolders()) folders.push_back(std::move(folder));
+  return folders;
+}
+
 }  // namespace
 
 std::optional<std::string> findprogram(std::string_view word) {
@@ -51,7 +71,7 @@ std::optional<std::string> findprogram(std::string_view word) {
   auto& system = toolkit::host::current();
   if (holdspath(word)) return findbyname(system, word);
   const std::vector<std::string> endings = system.programendings();
-  for (const auto& folder : system.programfolders())
+  for (const auto& folder : searchfolders(system))
     for (const auto& ending : endings)
       if (auto found = findinfolder(system, folder, std::string(word) + ending)) return found;
   return std::nullopt;
