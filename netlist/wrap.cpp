@@ -38,26 +38,26 @@ bool endcard(std::string_view line) {
 
 std::int16_t wraplines(std::string_view modelname, std::int16_t count, linearray& lines) {
   if (count < linearray::first) fail(code::subscript, "wraplines");
-  int last = count;  // the last netlist line that the wrap keeps
+  auto at = [&lines](int index) -> text& { return lines[static_cast<std::int16_t>(index)]; };
+  int last = count;  // the netlist's last line, as the edits below move it
 
   // The netlist's own end is its last card, with at most comments and blank lines behind it;
   // line 1 is the title and never a card.
   int endline = last;
-  while (endline > 1 && commentorblank(lines[static_cast<std::int16_t>(endline)])) --endline;
-  bool ownend = endline > 1 && endcard(lines[static_cast<std::int16_t>(endline)]);
+  while (endline > 1 && commentorblank(at(endline))) --endline;
+  bool ownend = endline > 1 && endcard(at(endline));
 
   // The first netlist line behind the title that stays: a comment or blank line 2 makes way for
   // the include, and only then a comment or blank line 3 for the subcircuit line.
   int kept = 2;
-  if (last >= 2 && commentorblank(lines[2])) {
+  if (last >= 2 && commentorblank(at(2))) {
     kept = 3;
-    if (last >= 3 && commentorblank(lines[3])) kept = 4;
+    if (last >= 3 && commentorblank(at(3))) kept = 4;
   }
   int inserted = 4 - kept;  // korax1's lines that go in rather than take a line's place
   int wrapped = last - (ownend ? 1 : 0) + inserted + 2;
   if (wrapped > linearray::last) fail(code::subscript, "wraplines");
 
-  auto at = [&lines](int index) -> text& { return lines[static_cast<std::int16_t>(index)]; };
   if (ownend) {
     for (int i = endline; i < last; ++i) at(i) = std::move(at(i + 1));
     --last;
