@@ -123,9 +123,11 @@ else
   echo "klayout is not installed: the installed flow was not run"
 fi
 
-# Without klayout, the DRC says so in one line. PATH holds only what the adapters need.
+# Without klayout, the DRC says so in one line. PATH holds every command of the machine but it.
 mkdir -p "$scratch/bare" "$scratch/nokl"
-for tool in dirname readlink; do ln -s "$(command -v $tool)" "$scratch/nokl/$tool"; done
+for tool in /usr/bin/* /bin/*; do
+  [ "${tool##*/}" = klayout ] || [ -e "$scratch/nokl/${tool##*/}" ] || ln -s "$tool" "$scratch/nokl/"
+done
 (cd "$scratch/bare" && env -u COMSPEC PATH="$scratch/nokl" \
   /bin/sh -c "printf 'YYY' | '$root/usr/bin/KORAX2' > out.txt 2>&1")
 grep '^DRCAA' "$scratch/bare/out.txt" > "$scratch/bare/drcaa.txt" || true
