@@ -40,6 +40,8 @@ struct start {
 class recordinghost : public toolkit::host::forwardinghost {
  public:
   explicit recordinghost(std::string folder) : folder_(std::move(folder)) {}
+  // The programs' own folder is the scratch directory, which holds no installed tools.
+  std::string programdirectory() override { return fs::path(folder_).parent_path().string(); }
   std::vector<std::string> programfolders() override { return {folder_}; }
   int runchild(const std::string& program, const std::vector<std::string>& arguments) override {
     started.push_back({program, arguments});
@@ -95,6 +97,7 @@ void checkline(recordinghost& recorder, const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static korax::fuzzing::scratchdirectory scratch;
   static recordinghost& recorder = sethost(scratch);
+  korax::fuzzing::workinginside inside(scratch);
   std::string_view batch(reinterpret_cast<const char*>(data), size);
 
   for (const std::string& line : korax::command::physicallines(batch)) checkline(recorder, line);

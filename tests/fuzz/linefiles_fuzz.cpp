@@ -41,7 +41,9 @@ struct growing {
     if (value.size() >= maxtextlength) toolong = true;
     if (!toolong) value.push_back(c);
   }
-  expected result() const { return toolong ? expected{{}, code::illegalfunction} : expected{value}; }
+  expected result() const {
+    return toolong ? expected{{}, code::illegalfunction} : expected{value};
+  }
 };
 
 // The readable content: everything before the first Ctrl-Z.
@@ -168,6 +170,7 @@ void readwhole(const std::vector<expected>& model, readform form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static korax::fuzzing::scratchdirectory scratch;
+  korax::fuzzing::workinginside inside(scratch);
   if (size == 0) return 0;
   std::string_view piece(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string content;

@@ -98,22 +98,22 @@ bool staysinside(std::string_view name) {
   }
 }
 
-void makeentries(const korax::fuzzing::scratchdirectory& scratch) {
+const korax::fuzzing::scratchdirectory& scratchwithentries() {
   namespace fs = std::filesystem;
+  static korax::fuzzing::scratchdirectory scratch;
   fs::create_directory(scratch.root() / "Project");
   fs::create_directory(scratch.root() / "Project" / "SIM");
   for (const char* name : {"K_ORAX2.BAT", "K_orax2.bat", "test.lay", "longfilename.txt",
                            "longfileother.txt", "Project/amp_stage1.net", "Project/SIM/amp.cir"})
     std::ofstream(scratch.root() / name) << "x\r\n";
+  return scratch;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static korax::fuzzing::scratchdirectory scratch;
-  static bool made = false;
-  if (!made) makeentries(scratch);
-  made = true;
+  static const korax::fuzzing::scratchdirectory& scratch = scratchwithentries();
+  korax::fuzzing::workinginside inside(scratch);
 
   FuzzedDataProvider input(data, size);
   std::string name = input.ConsumeRandomLengthString(300);
