@@ -276,6 +276,10 @@ void closefile(std::int16_t number) {
     } catch (const failure& failed) {
       files.discard(file.handle);
       fail(failed.code, where);
+    } catch (...) {
+      // The program ends (a signal from outside): the handle is given up all the same.
+      files.discard(file.handle);
+      throw;
     }
   }
   asservice(where, [&] { files.close(file.handle); });

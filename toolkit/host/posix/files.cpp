@@ -13,6 +13,7 @@
 
 #include "host/posix/errors.h"
 #include "host/posix/posixhost.h"
+#include "host/posix/signals.h"
 #include "host/posix/syscalls.h"
 #include "toolkit/failure.h"
 
@@ -21,6 +22,7 @@ namespace toolkit::host {
 namespace {
 
 using posix::operation;
+using posix::uninterrupted;
 namespace sys = posix::sys;
 
 // A file opened with openmode::replace: written under `temporary`, put in place of `target`
@@ -50,40 +52,53 @@ bool isdirectory(const std::string& path) {
   return sys::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-int openretrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = sys::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+// Opening never waits: not for the writer of a FIFO, nor for a device, nor to become the
+// controlling terminal. What is opened is then checked to be a regular file.
+int opennow(const std::string& path, int flags, mode_t mode = 0) {
+  return uninterrupted(
+      [&] { return sys::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode); });
 }
 
-filehandle openforinput(const std::string& path) {
-  int fd = openretrying(path, O_RDONLY);
-  if (fd < 0) {
-    int error = errno;
-    // A missing file is 53, but a missing directory on the way to it is 76.
-    if (error == ENOENT && !isdirectory(parentof(path))) fail(code::pathnotfound, "open");
-    posix::failfor(operation::openinput, error, "open");
-  }
+// True when the path names something other than a regular file: a directory, a FIFO, a device,
+// a socket. DOS refused each of them as a file (75), and opening some would block.
+bool notafile(const std::string& path) {
+  struct stat status {};
+  return sys::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The descriptor of a regular file, or 75 after closing what turned out to be something else
+// (the path changed since it was looked at).
+filehandle onlyafile(int fd, operation op) {
   struct stat status {};
   if (sys::fstat(fd, &status) != 0) {
     int error = errno;
     sys::close(fd);
-    posix::failfor(operation::openinput, error, "open");
+    posix::failfor(op, error, "open");
   }
-  if (S_ISDIR(status.st_mode)) {
-    // DOS refused a directory opened as a file; reading it here would fail later instead.
+  if (!S_ISREG(status.st_mode)) {
     sys::close(fd);
     fail(code::accesserror, "open");
   }
   return fd;
 }
 
+filehandle openforinput(const std::string& path) {
+  if (notafile(path)) fail(code::accesserror, "open");
+  int fd = opennow(path, O_RDONLY);
+  if (fd < 0) {
+    int error = errno;
+    // A missing file is 53, but a missing directory on the way to it is 76.
+    if (error == ENOENT && !isdirectory(parentof(path))) fail(code::pathnotfound, "open");
+    posix::failfor(operation::openinput, error, "open");
+  }
+  return onlyafile(fd, operation::openinput);
+}
+
 filehandle openforoutput(const std::string& path) {
-  int fd = openretrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (notafile(path)) fail(code::accesserror, "open");
+  int fd = opennow(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) posix::failfor(operation::openoutput, errno, "open");
-  return fd;
+  return onlyafile(fd, operation::openoutput);
 }
 
 // The file that a replacement stands in for: the target of a symbolic link, so that the link
@@ -101,26 +116,26 @@ std::string replacedfile(const std::string& path) {
 filehandle openforreplacement(const std::string& path) {
   std::string target = replacedfile(path);
 
-  // Whatever an in-place open would refuse (read-only, a directory, a read-only disk) is refused
-  // now, before anything is written. The probe neither creates nor truncates.
+  // Whatever an in-place open would refuse (read-only, not a regular file, a read-only disk) is
+  // refused now, before anything is written. The probe neither creates nor truncates.
+  if (notafile(target)) fail(code::accesserror, "open");
   struct stat old {};
   bool exists = false;
-  int probe = openretrying(target, O_WRONLY | O_NONBLOCK);
+  int probe = opennow(target, O_WRONLY);
   if (probe >= 0) {
     exists = sys::fstat(probe, &old) == 0;
     sys::close(probe);
-    // A device or a pipe is written in place; only a regular file can be replaced.
-    if (exists && !S_ISREG(old.st_mode)) return openforoutput(target);
+    if (exists && !S_ISREG(old.st_mode)) fail(code::accesserror, "open");
   } else if (errno != ENOENT) {
     posix::failfor(operation::openoutput, errno, "open");
   }
 
   // A leading dot keeps the new file out of the DOS-name lookups until it is put in place.
   std::string prefix = parentof(target) + "/." + lastcomponent(target) + ".korax-" +
-                       std::to_string(::getpid()) + "-";
+                       std::to_string(sys::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = prefix + std::to_string(++temporarycounter);
-    int fd = openretrying(temporary, O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
+    int fd = opennow(temporary, O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
     if (fd < 0) {
       int error = errno;
       if (error == EEXIST) continue;
@@ -146,25 +161,30 @@ filehandle openforreplacement(const std::string& path) {
 }
 
 // Flushes the directory entry of a rename to the disk; a file system that cannot do so still
-// has the new name in place, so nothing is reported.
+// has the new name in place, so nothing is reported. Nor is an interruption: the file is in
+// place, and a recorded signal ends the program at its next wait.
 void syncdirectory(const std::string& directory) {
-  int fd = openretrying(directory, O_RDONLY | O_DIRECTORY);
+  int fd = opennow(directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   (void)sys::fsync(fd);
   sys::close(fd);
 }
 
 void putinplace(filehandle file, const replacement& r) {
+  // Until the rename the old file stays, whatever ends the replacement, a signal included.
+  try {
+    // A file system without fsync (EINVAL) still takes the file: nothing more can be done there.
+    if (uninterrupted([&] { return sys::fsync(file); }) != 0 && errno != EINVAL && errno != EROFS)
+      posix::failfor(operation::close, errno, "close");
+  } catch (...) {
+    sys::close(file);
+    sys::unlink(r.temporary.c_str());
+    throw;
+  }
   auto abandon = [&](operation op, int error) {
     sys::unlink(r.temporary.c_str());
     posix::failfor(op, error, "close");
   };
-  // A file system without fsync (EINVAL) still takes the file: nothing more can be done there.
-  if (sys::fsync(file) != 0 && errno != EINVAL && errno != EROFS) {
-    int error = errno;
-    sys::close(file);
-    abandon(operation::close, error);
-  }
   if (sys::close(file) != 0 && errno != EINTR) abandon(operation::close, errno);
   if (sys::rename(r.temporary.c_str(), r.target.c_str()) != 0) abandon(operation::rename, errno);
   syncdirectory(parentof(r.target));
@@ -225,18 +245,14 @@ filehandle posixhost::open(const std::string& path, openmode mode) {
 }
 
 std::size_t posixhost::read(filehandle file, char* buffer, std::size_t size) {
-  ssize_t got;
-  do {
-    got = sys::read(file, buffer, size);
-  } while (got < 0 && errno == EINTR);
+  ssize_t got = uninterrupted([&] { return sys::read(file, buffer, size); });
   if (got < 0) posix::failfor(operation::read, errno, "read");
   return static_cast<std::size_t>(got);
 }
 
 void posixhost::write(filehandle file, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t put = sys::write(file, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
+    ssize_t put = uninterrupted([&] { return sys::write(file, bytes, size); });
     if (put < 0) posix::failfor(operation::write, errno, "write");
     // A regular file that takes no byte has no room left.
     if (put == 0) fail(code::diskfull, "write");

@@ -6,12 +6,15 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
 #include "host/posix/posixhost.h"
+#include "host/posix/signals.h"
+#include "host/posix/syscalls.h"
 #include "toolkit/failure.h"
 
 extern char** environ;
@@ -76,6 +79,25 @@ class spawnattributes {
   posix_spawnattr_t attributes_;
 };
 
+namespace sys = posix::sys;
+
+// How long a child is given to end after the terminating signal has been passed on to it.
+constexpr int childgracems = 2000;
+constexpr int childpollms = 10;
+
+// The program ends by a signal from outside while its child runs: the child gets the signal too,
+// as it would from the terminal, and a moment to end, so that it does not outlive the program on
+// the terminal given back. A child that takes no notice is left to itself.
+void passon(pid_t child, int signal) {
+  sys::kill(child, signal);
+  for (int waited = 0; waited < childgracems; waited += childpollms) {
+    int status = 0;
+    if (sys::waitpid(child, &status, WNOHANG) != 0) return;
+    timespec step{0, childpollms * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
 int exitstatus(int waitstatus) {
   if (WIFSIGNALED(waitstatus)) return 128 + WTERMSIG(waitstatus);
   return WEXITSTATUS(waitstatus);
@@ -136,6 +158,8 @@ int posixhost::runchild(const std::string& program, const std::vector<std::strin
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // A signal that came since the last wait ends the program before anything more is started.
+  posix::endifsignalled();
   spawnattributes attributes;
   ignoredsignals ignored;
   pid_t child = 0;
@@ -146,8 +170,13 @@ int posixhost::runchild(const std::string& program, const std::vector<std::strin
     spawnattributes::startfailed(error);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0)
+  while (sys::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) fail(code::illegalfunction, "runchild");
+    if (outsideend end = posix::takerecordedend(); end != outsideend::none) {
+      passon(child, posix::signalof(end));
+      throw programend{posix::endstatusof(end), end};
+    }
+  }
   return exitstatus(status);
 }
 

@@ -1,6 +1,7 @@
-// The system-call seam of the POSIX host: every file system call goes through this replaceable
-// table, so that a test can put its own function in place of one, or make the Nth call of one
-// fail with a chosen errno, and prove that each run-time error code comes from its real cause.
+// The system-call seam of the POSIX host: every call that the host makes to the file system and
+// for its child programs goes through this one list, so that a test can put its own function in
+// place of one, or make the Nth call of one fail with a chosen errno, and prove that each
+// run-time error code comes from its real cause.
 #pragma once
 
 #include <dirent.h>
@@ -8,51 +9,58 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
+
+// The list of calls, each as
+//   X(name, result type, (parameters), (arguments), failure result, releases)
+// where `releases` says that the call gives up its descriptor even when it fails, as close does:
+// an armed failure of such a call still makes the real one. Every other piece of the seam (the
+// names, the table, the calls the host makes, the armed failures) is made from this list.
+#define KORAX_POSIX_SYSCALLS(X)                                                                  \
+  X(open, int, (const char* path, int flags, mode_t mode), (path, flags, mode), -1, false)       \
+  X(close, int, (int fd), (fd), -1, true)                                                        \
+  X(read, ssize_t, (int fd, void* buffer, std::size_t size), (fd, buffer, size), -1, false)      \
+  X(write, ssize_t, (int fd, const void* bytes, std::size_t size), (fd, bytes, size), -1, false) \
+  X(fstat, int, (int fd, struct stat* status), (fd, status), -1, false)                          \
+  X(stat, int, (const char* path, struct stat* status), (path, status), -1, false)               \
+  X(lstat, int, (const char* path, struct stat* status), (path, status), -1, false)              \
+  X(fsync, int, (int fd), (fd), -1, false)                                                       \
+  X(rename, int, (const char* from, const char* to), (from, to), -1, false)                      \
+  X(unlink, int, (const char* path), (path), -1, false)                                          \
+  X(opendir, DIR*, (const char* path), (path), nullptr, false)                                   \
+  X(readdir, struct dirent*, (DIR * directory), (directory), nullptr, false)                     \
+  X(closedir, int, (DIR * directory), (directory), -1, true)                                     \
+  X(getcwd, char*, (char* buffer, std::size_t size), (buffer, size), nullptr, false)             \
+  X(fchmod, int, (int fd, mode_t mode), (fd, mode), -1, false)                                   \
+  X(fchown, int, (int fd, uid_t owner, gid_t group), (fd, owner, group), -1, false)              \
+  X(realpath, char*, (const char* path, char* resolved), (path, resolved), nullptr, false)       \
+  X(getpid, pid_t, (), (), -1, false)                                                            \
+  X(kill, int, (pid_t process, int signal), (process, signal), -1, false)                        \
+  X(waitpid, pid_t, (pid_t process, int* status, int options), (process, status, options), -1,   \
+    false)
 
 namespace toolkit::host::posix {
 
-// The calls of the table, by name.
+// The calls of the list, by name.
 enum class call {
-  open,
-  close,
-  read,
-  write,
-  fstat,
-  stat,
-  lstat,
-  fsync,
-  rename,
-  unlink,
-  opendir,
-  readdir,
-  closedir,
-  getcwd,
-  fchmod,
-  fchown,
-  realpath,
-  count,
+#define KORAX_CALL_ENUMERATOR(name, result, parameters, arguments, failed, releases) name,
+  KORAX_POSIX_SYSCALLS(KORAX_CALL_ENUMERATOR)
+#undef KORAX_CALL_ENUMERATOR
+      count,
 };
 
-// The functions the host calls. Each one sets errno and returns the call's own failure value
+// The name of a call as the list spells it, and the call of a name (nothing when none).
+std::string_view callname(call which);
+std::optional<call> callnamed(std::string_view name);
+
+// The functions the host calls. Each one sets errno and returns the call's own failure result
 // (-1, nullptr) when it fails, exactly as the system call would.
 struct syscalltable {
-  int (*open)(const char* path, int flags, mode_t mode);
-  int (*close)(int fd);
-  ssize_t (*read)(int fd, void* buffer, std::size_t size);
-  ssize_t (*write)(int fd, const void* bytes, std::size_t size);
-  int (*fstat)(int fd, struct stat* status);
-  int (*stat)(const char* path, struct stat* status);
-  int (*lstat)(const char* path, struct stat* status);
-  int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
-  int (*unlink)(const char* path);
-  DIR* (*opendir)(const char* path);
-  struct dirent* (*readdir)(DIR* directory);
-  int (*closedir)(DIR* directory);
-  char* (*getcwd)(char* buffer, std::size_t size);
-  int (*fchmod)(int fd, mode_t mode);
-  int (*fchown)(int fd, uid_t owner, gid_t group);
-  char* (*realpath)(const char* path, char* resolved);
+#define KORAX_CALL_POINTER(name, result, parameters, arguments, failed, releases) \
+  result(*name) parameters;
+  KORAX_POSIX_SYSCALLS(KORAX_CALL_POINTER)
+#undef KORAX_CALL_POINTER
 };
 
 // The table in use. Tests may overwrite entries; `restoresyscalls` puts the system's own back.
@@ -69,23 +77,10 @@ void clearfailures();
 
 // The calls the host makes: the table entry in use, unless an armed failure is due.
 namespace sys {
-int open(const char* path, int flags, mode_t mode = 0);
-int close(int fd);
-ssize_t read(int fd, void* buffer, std::size_t size);
-ssize_t write(int fd, const void* bytes, std::size_t size);
-int fstat(int fd, struct stat* status);
-int stat(const char* path, struct stat* status);
-int lstat(const char* path, struct stat* status);
-int fsync(int fd);
-int rename(const char* from, const char* to);
-int unlink(const char* path);
-DIR* opendir(const char* path);
-struct dirent* readdir(DIR* directory);
-int closedir(DIR* directory);
-char* getcwd(char* buffer, std::size_t size);
-int fchmod(int fd, mode_t mode);
-int fchown(int fd, uid_t owner, gid_t group);
-char* realpath(const char* path, char* resolved);
+#define KORAX_CALL_DECLARATION(name, result, parameters, arguments, failed, releases) \
+  result name parameters;
+KORAX_POSIX_SYSCALLS(KORAX_CALL_DECLARATION)
+#undef KORAX_CALL_DECLARATION
 }  // namespace sys
 
 }  // namespace toolkit::host::posix

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "host/posix/posixhost.h"
+#include "host/posix/signals.h"
 
 namespace toolkit::host {
 
@@ -66,21 +67,25 @@ void detect() {
   state.outputterminal = ::isatty(screenfd) == 1;
 }
 
-void writeall(const char* bytes, std::size_t size) {
+// Writes all the bytes, waiting for a terminal that takes them slowly; false when a terminating
+// signal came meanwhile, which no write may keep waiting.
+bool writeall(const char* bytes, std::size_t size) {
   while (size > 0) {
+    if (recordedsignal != 0) return false;
     ssize_t written = ::write(screenfd, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd ready{screenfd, POLLOUT, 0};
-      ::poll(&ready, 1, -1);
+      pollfd ready[2] = {{screenfd, POLLOUT, 0}, {wakereader, POLLIN, 0}};
+      ::poll(ready, wakereader >= 0 ? 2 : 1, -1);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
-      return;  // a closed or broken output: the console has nowhere to write
+      return true;  // a closed or broken output: the console has nowhere to write
     }
   }
+  return true;
 }
 
 void recordsignal(int signal) {
@@ -182,17 +187,22 @@ termios rawfrom(const termios& found) {
   return raw;
 }
 
+// Sets the modes once the output written so far has gone out; when a signal interrupts that
+// wait (a terminal that takes no output), at once.
+void setmodes(const termios& modes) {
+  if (::tcsetattr(keyboardfd, TCSADRAIN, &modes) != 0 && errno == EINTR)
+    ::tcsetattr(keyboardfd, TCSANOW, &modes);
+}
+
 void setraw() {
   if (!state.haveoriginal) return;
-  while (::tcsetattr(keyboardfd, TCSADRAIN, &state.raw) != 0 && errno == EINTR) {
-  }
+  setmodes(state.raw);
   state.rawactive = 1;
 }
 
 void setoriginal() {
   if (!state.haveoriginal || state.rawactive == 0) return;
-  while (::tcsetattr(keyboardfd, TCSADRAIN, &state.original) != 0 && errno == EINTR) {
-  }
+  setmodes(state.original);
   state.rawactive = 0;
 }
 
@@ -203,6 +213,13 @@ long long nowms() {
 }
 
 }  // namespace
+
+outsideend posix::takerecordedend() noexcept {
+  drainwakepipe();
+  int taken = recordedsignal;
+  recordedsignal = 0;
+  return posix::endof(taken);
+}
 
 void posixhost::openconsole() {
   if (state.open) return;
@@ -264,7 +281,7 @@ screensize posixhost::screen() {
 }
 
 void posixhost::output(std::string_view bytes) {
-  writeall(bytes.data(), bytes.size());
+  if (!writeall(bytes.data(), bytes.size())) posix::endifsignalled();
 }
 
 readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
@@ -305,10 +322,8 @@ void posixhost::pause(int milliseconds) {
   }
 }
 
-namespace {
-
 // The signal of each end from outside, and back.
-int signalof(outsideend end) {
+int posix::signalof(outsideend end) {
   switch (end) {
     case outsideend::hangup:
       return SIGHUP;
@@ -322,7 +337,7 @@ int signalof(outsideend end) {
   return 0;
 }
 
-outsideend endof(int signal) {
+outsideend posix::endof(int signal) {
   switch (signal) {
     case SIGHUP:
       return outsideend::hangup;
@@ -335,17 +350,12 @@ outsideend endof(int signal) {
   }
 }
 
-}  // namespace
-
 outsideend posixhost::takeend() {
-  drainwakepipe();
-  int taken = recordedsignal;
-  recordedsignal = 0;
-  return endof(taken);
+  return posix::takerecordedend();
 }
 
 int posixhost::endstatus(outsideend end) {
-  return 128 + signalof(end);
+  return posix::endstatusof(end);
 }
 
 bool posixhost::takeresize() {
@@ -355,7 +365,7 @@ bool posixhost::takeresize() {
 }
 
 void posixhost::raiseend(outsideend end) {
-  int signal = signalof(end);
+  int signal = posix::signalof(end);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
