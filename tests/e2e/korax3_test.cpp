@@ -3,7 +3,10 @@
 // KORAX4.BAT, the abort reports of both stages, and how it ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -372,6 +375,31 @@ TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskIsTheStagesReportAndKeepsTheOldO
     EXPECT_EQ(run.project.names(), (lines{"K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
     run.expectrestored();
   }
+}
+
+// A run killed (kill -9) while it replaced test.lay left its new file behind; the next run's
+// replace removes it, and keeps what a running process is still writing.
+TEST_F(Korax3, LeftoverOfAKilledRunIsRemovedByTheNextReplaceOfTestLay) {
+  pid_t killed = ::fork();
+  if (killed == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  const std::string leftover = ".test.lay.korax-" + std::to_string(killed) + "-1";
+  const std::string running = ".test.lay.korax-" + std::to_string(::getpid()) + "-1";
+  project.write(leftover, ".half of a test.lay\r\n");
+  project.write(running, ".being written\r\n");
+  project.write("test.lay", dostext(laylines(3)));
+  start();
+  twoenters();
+  expectended();
+  lines marked = laylines(3);
+  marked[1] = ".ext EXP.ext";
+  EXPECT_EQ(project.read("test.lay"), dostext(marked));
+  EXPECT_EQ(project.names(),
+            (lines{running, "KORAX4.BAT", "K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
 }
 
 // Esc at a question ends the program there: the question answered before stored its answer, the

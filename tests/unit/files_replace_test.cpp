@@ -1,7 +1,10 @@
 // Whole-file rewrites by openreplace: the old file stays until the close puts the new one in
 // its place, keeps its permissions, and survives every failure on the way.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -135,6 +138,69 @@ TEST_F(FilesReplace, AWritableFileInADirectoryThatTakesNoNewNamesIsWrittenInPlac
   });
   EXPECT_EQ(got, 0);
   EXPECT_EQ(contents("locked/test.lay"), "new\r\n");
+}
+
+// The pid of a process that has ended and been reaped.
+pid_t endedprocess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it replaced a file leaves its new file behind; the next replace of that
+// file removes it, and only such leftovers of processes that are gone.
+TEST_F(FilesReplace, TheNextReplaceRemovesTheLeftoversOfEndedProcesses) {
+  const std::string ended = std::to_string(endedprocess());
+  const std::string self = std::to_string(::getpid());
+  const std::string live = std::to_string(::getppid());
+  const std::vector<std::string> removed = {".test.lay.korax-" + ended + "-1",
+                                            ".test.lay.korax-" + ended + "-12"};
+  const std::vector<std::string> kept = {
+      ".test.lay.korax-" + self + "-7",       // this process's own
+      ".test.lay.korax-" + live + "-2",       // a process still running
+      ".other.lay.korax-" + ended + "-1",     // another file's
+      ".test.lay.korax-" + ended + "-1.bak",  // not of the form
+      ".test.lay.korax-" + ended,             // not of the form
+      ".test.lay.korax-x" + ended + "-1",     // not of the form
+      "test.lay.korax-" + ended + "-1",       // no leading dot
+      ".TEST.LAY.korax-" + ended + "-1",      // of another spelling: another file on this host
+  };
+  for (const auto& name : removed) put(name, "half");
+  for (const auto& name : kept) put(name, "keep");
+  fs::create_directory(".test.lay.korax-" + ended + "-3");  // not a file
+
+  openreplace("test.lay", 1);
+  writeline(1, "new");
+  closefile(1);
+
+  EXPECT_EQ(contents("test.lay"), "new\r\n");
+  std::vector<std::string> expected = kept;
+  expected.push_back("test.lay");
+  expected.push_back(".test.lay.korax-" + ended + "-3");
+  std::sort(expected.begin(), expected.end());
+  expectnames(expected);
+}
+
+// Failures on the way are no failure of the replace: the leftovers then stay.
+TEST_F(FilesReplace, LeftoversThatCannotBeLookedAtOrRemovedStay) {
+  const std::string leftover = ".test.lay.korax-" + std::to_string(endedprocess()) + "-1";
+  for (call which : {call::opendir, call::readdir, call::kill, call::lstat, call::unlink}) {
+    SCOPED_TRACE(std::string(host::posix::callname(which)));
+    put(leftover, "half");
+    // Every call of the kind fails, whatever else makes it on the way.
+    failcall(which, 1, EIO, 1000);
+    EXPECT_EQ(codeof([] {
+                openreplace("test.lay", 1);
+                writeline(1, "new");
+                closefile(1);
+              }),
+              0);
+    host::posix::clearfailures();
+    EXPECT_EQ(contents("test.lay"), "new\r\n");
+    expectnames({leftover, "test.lay"});
+    put("test.lay", "old 1\r\nold 2\r\n");
+  }
 }
 
 TEST_F(FilesReplace, AnAbandonedReplacementLeavesTheOldFile) {

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/posix/errors.h"
@@ -113,6 +115,54 @@ std::string replacedfile(const std::string& path) {
   return target;
 }
 
+// The new file of a replacement is written as ".NAME.korax-PID-N" beside the target: the leading
+// dot keeps it out of the DOS-name lookups until it is put in place, and PID tells whose it is.
+std::string temporaryprefix(const std::string& target, pid_t process) {
+  return parentof(target) + "/." + lastcomponent(target) + ".korax-" + std::to_string(process) +
+         "-";
+}
+
+// The process that wrote the leftover `name` of a replacement of a file named `file`; nothing
+// when the name is not of that form.
+std::optional<pid_t> leftoverwriter(const std::string& name, const std::string& file) {
+  const std::string start = "." + file + ".korax-";
+  if (name.compare(0, start.size(), start) != 0) return std::nullopt;
+  std::size_t dash = name.find('-', start.size());
+  auto digits = [](std::string_view part) {
+    return !part.empty() && part.size() <= 9 &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dash == std::string::npos ||
+      !digits(std::string_view(name).substr(start.size(), dash - start.size())) ||
+      !digits(std::string_view(name).substr(dash + 1)))
+    return std::nullopt;
+  return static_cast<pid_t>(std::stol(name.substr(start.size(), dash - start.size())));
+}
+
+// Removes the new files that earlier replacements of `target` left behind when their process
+// was killed before it could put them in place or remove them. Only those of processes that are
+// gone: a live one may still be writing its own, and this process keeps its own.
+void removeleftovers(const std::string& target) {
+  const std::string directory = parentof(target);
+  const std::string file = lastcomponent(target);
+  const pid_t self = sys::getpid();
+  DIR* listing = sys::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> gone;
+  while (const struct dirent* entry = sys::readdir(listing)) {
+    std::optional<pid_t> writer = leftoverwriter(entry->d_name, file);
+    if (!writer || *writer == self || *writer <= 0) continue;
+    if (sys::kill(*writer, 0) != 0 && errno == ESRCH) gone.push_back(entry->d_name);
+  }
+  sys::closedir(listing);
+  for (const auto& name : gone) {
+    std::string path = directory + "/" + name;
+    struct stat status {};
+    if (sys::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      sys::unlink(path.c_str());
+  }
+}
+
 filehandle openforreplacement(const std::string& path) {
   std::string target = replacedfile(path);
 
@@ -130,9 +180,8 @@ filehandle openforreplacement(const std::string& path) {
     posix::failfor(operation::openoutput, errno, "open");
   }
 
-  // A leading dot keeps the new file out of the DOS-name lookups until it is put in place.
-  std::string prefix = parentof(target) + "/." + lastcomponent(target) + ".korax-" +
-                       std::to_string(sys::getpid()) + "-";
+  removeleftovers(target);
+  std::string prefix = temporaryprefix(target, sys::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = prefix + std::to_string(++temporarycounter);
     int fd = opennow(temporary, O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
