@@ -113,7 +113,7 @@ std::optional<std::string> posixhost::environment(const std::string& name) {
 
 std::string posixhost::programdirectory() {
   std::string path(PATH_MAX, '\0');
-  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  ssize_t length = sys::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
     fail(code::illegalfunction, "programdirectory");
   path.resize(static_cast<std::size_t>(length));
@@ -147,8 +147,8 @@ std::vector<std::string> posixhost::programendings() {
 
 bool posixhost::isprogram(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
+  return sys::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         sys::access(path.c_str(), X_OK) == 0;
 }
 
 int posixhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {
@@ -164,8 +164,8 @@ int posixhost::runchild(const std::string& program, const std::vector<std::strin
   ignoredsignals ignored;
   pid_t child = 0;
   // glibc reports a failed exec of the child here, so a missing program is an error now.
-  if (int error =
-          posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+  if (int error = sys::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(),
+                                   environ);
       error != 0)
     spawnattributes::startfailed(error);
 

@@ -74,6 +74,10 @@ void failcall(call which, int nth, int error, int times) {
   armed[static_cast<std::size_t>(which)] = {0, nth, nth + times - 1, error};
 }
 
+long callsmade(call which) {
+  return armed[static_cast<std::size_t>(which)].calls;
+}
+
 void clearfailures() {
   armed.fill({});
 }

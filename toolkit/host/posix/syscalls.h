@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -15,7 +16,8 @@
 // The list of calls, each as
 //   X(name, result type, (parameters), (arguments), failure result, releases)
 // where `releases` says that the call gives up its descriptor even when it fails, as close does:
-// an armed failure of such a call still makes the real one. Every other piece of the seam (the
+// an armed failure of such a call still makes the real one. The failure result of posix_spawn
+// is the error itself, as that call reports it. Every other piece of the seam (the
 // names, the table, the calls the host makes, the armed failures) is made from this list.
 #define KORAX_POSIX_SYSCALLS(X)                                                                  \
   X(open, int, (const char* path, int flags, mode_t mode), (path, flags, mode), -1, false)       \
@@ -38,7 +40,14 @@
   X(getpid, pid_t, (), (), -1, false)                                                            \
   X(kill, int, (pid_t process, int signal), (process, signal), -1, false)                        \
   X(waitpid, pid_t, (pid_t process, int* status, int options), (process, status, options), -1,   \
-    false)
+    false)                                                                                       \
+  X(access, int, (const char* path, int mode), (path, mode), -1, false)                          \
+  X(readlink, ssize_t, (const char* path, char* buffer, std::size_t size), (path, buffer, size), \
+    -1, false)                                                                                   \
+  X(posix_spawn, int,                                                                            \
+    (pid_t * child, const char* path, const posix_spawn_file_actions_t* actions,                 \
+     const posix_spawnattr_t* attributes, char* const* argv, char* const* envp),                 \
+    (child, path, actions, attributes, argv, envp), error, false)
 
 namespace toolkit::host::posix {
 
@@ -71,6 +80,9 @@ void restoresyscalls();
 // next call), fail with `error` without reaching the system. Arming a call again replaces what
 // was armed for it before.
 void failcall(call which, int nth, int error, int times = 1);
+
+// The calls of `which` made since it was armed, the failed ones included.
+long callsmade(call which);
 
 // Forgets every armed failure.
 void clearfailures();
