@@ -19,11 +19,8 @@
 namespace e2e {
 namespace {
 
-const std::string usedefault = "Use default -- [Y] or N";
-const std::string usemodeldefault = "Use Default -- [Y] or N";
 const std::string startagain = "Program Aborted --- Start Again";
 const std::string extracted = "NLE stand-in: [700NLE] [EXP] [EXP]";
-const std::string instruction = "If there are no errors, type korax4 to run lvs program";
 
 void makefifo(const scratch& project, const std::string& name) {
   ASSERT_EQ(::mkfifo(project.file(name).c_str(), 0644), 0) << std::strerror(errno);
