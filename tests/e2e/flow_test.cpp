@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "shellsession.h"
 #include "steptest.h"
 
@@ -16,9 +17,6 @@ namespace e2e {
 namespace {
 
 const std::string prompt = "flow$";
-const std::string usedefault = "Use default -- [Y] or N";
-const std::string drcnext = "If there are no errors, type KORAX3 to start the Net-list extraction";
-const std::string lvsnext = "If there are no errors, type korax4 to run lvs program";
 
 // The word behind "type " in the instruction shown on the screen: what the user types next.
 std::string nameafter(const terminal& term, const std::string& instruction) {

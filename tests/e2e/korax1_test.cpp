@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "steptest.h"
 
 namespace e2e {
 namespace {
-
-const std::string usedefault = "Use default -- [Y] or N";
-const std::string usemodeldefault = "Use Default -- [Y] or N";
-const std::string anotherdirectory = "You need to get the netlist from a different directory";
-const std::string startagain = "Program Aborted --- Start Again";
 
 std::string lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "steptest.h"
 
 namespace e2e {
 namespace {
-
-const std::string banner = "DRC - this step checks for proper cell markings";
-const std::string usedefault = "Use default -- [Y] or N";
-const std::string ruleshead = "Input the design rules";
-const std::string layouthead = "Input the layout to be checked";
-const std::string noextension = "(Do not enter extension, the program know it is .rul)";
-const std::string closing1 = "If there are errors, you can make them visible";
-const std::string closing2 = "By typing @err while the layout is displayed in ICED";
-const std::string closing3 = "If there are no errors, type KORAX3 to start the Net-list extraction";
-const lines closinglines = {"", closing1, closing2, "", closing3, ""};
 
 std::string drcquestion(const std::string& value) {
   return "DRC program " + value + "? [Y] or N?";
@@ -37,18 +28,18 @@ class Korax2 : public steptest {
 TEST_F(Korax2, FirstRunWithThreeEntersTakesTheDefaultsAndRunsTheDrcProgram) {
   start();
   ASSERT_TRUE(term.waitfor(drcquestion("DRCAA"))) << term.dump();
-  EXPECT_EQ(term.screen(), (lines{"KORAX2", "", banner, "", drcquestion("DRCAA"),
-                                  "",       "", "",     "", "",
-                                  "",       "", "",     "", "",
-                                  "",       "", "",     "", "",
-                                  "",       "", "",     "", ""}));
+  EXPECT_EQ(term.screen(), (lines{"KORAX2", "", drcbanner, "", drcquestion("DRCAA"),
+                                  "",       "", "",        "", "",
+                                  "",       "", "",        "", "",
+                                  "",       "", "",        "", "",
+                                  "",       "", "",        "", ""}));
   EXPECT_EQ(term.cursor(), (position{6, 1}));
 
   ASSERT_TRUE(answer("\r"));
   ASSERT_TRUE(term.waitfor(usedefault)) << term.dump();
   for (int r = 6; r <= 12; ++r)
     EXPECT_EQ(term.row(r),
-              (lines{"", "", ruleshead, "", "e.g. 700drc (default)", "", usedefault}[r - 6]));
+              (lines{"", "", drcruleshead, "", "e.g. 700drc (default)", "", usedefault}[r - 6]));
   EXPECT_EQ(term.cursor(), (position{13, 1}));
 
   ASSERT_TRUE(answer("\r"));
@@ -80,10 +71,10 @@ TEST_F(Korax2, FirstRunWithThreeEntersTakesTheDefaultsAndRunsTheDrcProgram) {
                                   "",
                                   "DRCAA stand-in: [700DRC] [711XX] [err]",
                                   "",
-                                  closing1,
-                                  closing2,
+                                  drcclosing1,
+                                  drcclosing2,
                                   "",
-                                  closing3,
+                                  drcnext,
                                   "",
                                   "",
                                   ""}))
@@ -120,12 +111,12 @@ TEST_F(Korax2, SecondRunOffersTheRememberedValuesAndTakesTypedAndEmptyOnes) {
 
   EXPECT_EQ(shown(), (lines{"KORAX2",
                             "",
-                            banner,
+                            drcbanner,
                             "",
                             drcquestion("DRCAA"),
                             "",
                             "",
-                            ruleshead,
+                            drcruleshead,
                             "",
                             "e.g. 700DRC (default)",
                             "",
@@ -153,10 +144,10 @@ TEST_F(Korax2, SecondRunOffersTheRememberedValuesAndTakesTypedAndEmptyOnes) {
                             "",
                             "DRCAA stand-in: [NEWRULES] [err]",
                             "",
-                            closing1,
-                            closing2,
+                            drcclosing1,
+                            drcclosing2,
                             "",
-                            closing3}))
+                            drcnext}))
       << shownlist(shown());
   EXPECT_EQ(project.read("K_ORAX2.BAT"), "DRCAA NEWRULES  err\r\n");
   EXPECT_EQ(project.read("DESIGN.FIL"), "NEWRULES\r\n");
@@ -246,13 +237,13 @@ TEST_F(Korax2, ClosingLinesComeOutRightAfterADrcProgramThatLeavesTheCursorInMidR
   };
   const std::vector<standin> standins = {
       {"drcmid",
-       {"Running: DRCMID 700DRC 711XX err", "", "DRCMID stand-in: [700DRC] [711XX] [err]", closing1,
-        closing2, "", closing3}},
+       {"Running: DRCMID 700DRC 711XX err", "", "DRCMID stand-in: [700DRC] [711XX] [err]",
+        drcclosing1, drcclosing2, "", drcnext}},
       // Its part line stands on the screen's last row, which the program's own printing leaves
       // alone.
       {"drclow",
        {"Running: DRCLOW 700DRC 711XX err", "", "DRCLOW stand-in: [700DRC] [711XX] [err]", "",
-        closing1, closing2, "", closing3, "", "", "DRCLOW partial"}},
+        drcclosing1, drcclosing2, "", drcnext, "", "", "DRCLOW partial"}},
   };
   for (const auto& drc : standins) {
     SCOPED_TRACE(drc.name);
@@ -329,8 +320,7 @@ TEST_F(Korax2Abort, FileNotFoundShowsTheCommandLineThenWaits) {
   start({"KORAX_TEST_FAULT=open:K_ORAX2.BAT:53"}, "korax2-faulty");
   threeenters();
   expectreportthenwait({running, "", "", "Runtime error  53", "File not found",
-                        "Missing File:  DRCAA 700DRC 711XX err",
-                        "Program Aborted --- Start Again"});
+                        "Missing File:  DRCAA 700DRC 711XX err", startagain});
 }
 
 TEST_F(Korax2Abort, BadFileNameWaitsFirstThenShowsTheCommandLineAndEnds) {
@@ -341,9 +331,8 @@ TEST_F(Korax2Abort, BadFileNameWaitsFirstThenShowsTheCommandLineAndEnds) {
   term.type("x");
   // No second wait: the program ends by itself.
   expectended();
-  EXPECT_TRUE(endswith(
-      shown(), {running, "", "", "Runtime error  64", "Problem File:  DRCAA 700DRC 711XX err",
-                "Program Aborted --- Start Again"}))
+  EXPECT_TRUE(endswith(shown(), {running, "", "", "Runtime error  64",
+                                 "Problem File:  DRCAA 700DRC 711XX err", startagain}))
       << shownlist(shown());
   EXPECT_EQ(term.lastrowwith("File not found"), 0);
   expectrestored();
@@ -437,12 +426,12 @@ TEST_F(Korax2Redirected, PipedAnswersRunToTheEndAndLeaveAReadableTranscript) {
   EXPECT_TRUE(done.end.exited && done.end.status == 0) << done.end.describe() << done.errors;
   EXPECT_EQ(transcript(), (lines{"KORAX2",
                                  "",
-                                 banner,
+                                 drcbanner,
                                  "",
                                  drcquestion("DRCAA"),
                                  "",
                                  "",
-                                 ruleshead,
+                                 drcruleshead,
                                  "",
                                  "e.g. 700drc (default)",
                                  "",
@@ -462,10 +451,10 @@ TEST_F(Korax2Redirected, PipedAnswersRunToTheEndAndLeaveAReadableTranscript) {
                                  "",
                                  "DRCAA stand-in: [700DRC] [711XX] [err]",
                                  "",
-                                 closing1,
-                                 closing2,
+                                 drcclosing1,
+                                 drcclosing2,
                                  "",
-                                 closing3,
+                                 drcnext,
                                  ""}));
   EXPECT_EQ(project.read("K_ORAX2.BAT"), "DRCAA 700DRC 711XX err\r\n");
 }

@@ -11,20 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "steptest.h"
 
 namespace e2e {
 namespace {
-
-const std::string banner = "Net-List Extractor - creates a netlist from the layout";
-const std::string usedefault = "Use default -- [Y] or N";
-const std::string ruleshead = "Input the NLE Rules";
-const std::string layouthead = "Input the layout to be checked";
-const std::string noextension = "(Do not enter extension, the program know it is .rul)";
-const std::string creating = "Creating: K_orax3.bat";
-const std::string instruction = "If there are no errors, type korax4 to run lvs program";
-const std::string startagain = "Program Aborted --- Start Again";
-const lines missingfile = {"File not found", "Missing File:", startagain};
 
 // A run description of n lines, one a line.
 lines laylines(int n) {
@@ -41,7 +32,7 @@ class Korax3 : public steptest {
 
   // Enter at the rule-set question and at the layout question.
   void twoenters() {
-    ASSERT_TRUE(term.waitfor(ruleshead)) << term.dump();
+    ASSERT_TRUE(term.waitfor(nleruleshead)) << term.dump();
     ASSERT_TRUE(answer("\r")) << term.dump();
     ASSERT_TRUE(term.waitfor(layouthead)) << term.dump();
     ASSERT_TRUE(answer("\r")) << term.dump();
@@ -55,9 +46,9 @@ TEST_F(Korax3, FirstRunWithEnterTwiceExtractsThenMarksTheLayoutInTestLay) {
   expectended();
   EXPECT_EQ(shown(), (lines{"KORAX3",
                             "",
-                            banner,
+                            nlebanner,
                             "",
-                            ruleshead,
+                            nleruleshead,
                             "",
                             "e.g. 700nle (default)",
                             "",
@@ -71,11 +62,11 @@ TEST_F(Korax3, FirstRunWithEnterTwiceExtractsThenMarksTheLayoutInTestLay) {
                             "",
                             usedefault,
                             "",
-                            creating,
+                            nlecreating,
                             "",
                             "RUNNING: NLE 700NLE EXP EXP",
                             "NLE stand-in: [700NLE] [EXP] [EXP]",
-                            instruction}))
+                            lvsnext}))
       << shownlist(shown());
   EXPECT_EQ(project.names(),
             (lines{"KORAX4.BAT", "K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
@@ -148,8 +139,8 @@ TEST_F(Korax3, TypedLayoutGoesToTheExtractionWholeAndToTheLvsFilesAsLayoutChkGiv
       ASSERT_TRUE(run.answer(keys)) << run.term.dump();
     ASSERT_TRUE(exitswith(run.term, 0));
     lines all = run.shown();
-    EXPECT_EQ(fromlast(all, creating),
-              (lines{creating, "", layout.running, layout.extractor, instruction}))
+    EXPECT_EQ(fromlast(all, nlecreating),
+              (lines{nlecreating, "", layout.running, layout.extractor, lvsnext}))
         << shownlist(all);
     EXPECT_EQ(run.project.read("K_ORAX3.BAT"), layout.batch);
     EXPECT_EQ(run.project.read("LAYOUT.CHK"), layout.memory);
@@ -188,7 +179,7 @@ TEST_F(Korax3, TestLayIsWrittenBackWithItsNextToLastLineNamingTheLayout) {
     for (int question = 0; question < 2; ++question)
       ASSERT_TRUE(run.answer("\r")) << run.term.dump();
     ASSERT_TRUE(exitswith(run.term, 0));
-    EXPECT_EQ(run.shown().back(), instruction) << run.term.dump();
+    EXPECT_EQ(run.shown().back(), lvsnext) << run.term.dump();
     EXPECT_EQ(run.project.read("test.lay"), lay.after);
     EXPECT_EQ(run.project.read("KORAX4.BAT"), "lvs control.lvs EXP.net test.lay\r\n");
   }
@@ -273,7 +264,7 @@ TEST_F(Korax3, LvsStageTakesTheLayoutFromLayoutChkAsItStandsAfterTheExtraction) 
     if (c.report.empty()) {
       ASSERT_TRUE(exitswith(run.term, 0));
       all = run.shown();
-      EXPECT_TRUE(endswith(all, {"NLE changes layout.chk", instruction})) << shownlist(all);
+      EXPECT_TRUE(endswith(all, {"NLE changes layout.chk", lvsnext})) << shownlist(all);
       lines marked = laylines(3);
       marked[1] = c.marked;
       EXPECT_EQ(run.project.read("test.lay"), dostext(marked));
@@ -370,7 +361,7 @@ TEST_F(Korax3, DiskFullWhenTestLayReachesTheDiskIsTheStagesReportAndKeepsTheOldO
       ASSERT_TRUE(run.answer("\r")) << run.term.dump();
     ASSERT_NO_FATAL_FAILURE(run.expectreportthenwait(
         {"NLE stand-in: [700NLE] [EXP] [EXP]", "Runtime error  61", "Program Aborted"}));
-    EXPECT_EQ(run.term.lastrowwith(instruction), 0) << run.term.dump();
+    EXPECT_EQ(run.term.lastrowwith(lvsnext), 0) << run.term.dump();
     EXPECT_EQ(run.project.read("test.lay"), dostext(laylines(3)));
     EXPECT_EQ(run.project.names(), (lines{"K_ORAX3.BAT", "LAYOUT.CHK", "NLRDES.RUL", "test.lay"}));
     run.expectrestored();
@@ -413,7 +404,7 @@ TEST_F(Korax3, EscAtEachQuestionEndsTheProgramAndNothingRuns) {
     run.project.write("layout.chk", "oldlay\r\n");
     run.startprogram("korax3", run.project.path());
     for (int question = 1; question <= quitat; ++question) {
-      ASSERT_TRUE(run.term.waitfor(question == 1 ? ruleshead : layouthead)) << run.term.dump();
+      ASSERT_TRUE(run.term.waitfor(question == 1 ? nleruleshead : layouthead)) << run.term.dump();
       ASSERT_TRUE(run.answer(question < quitat ? "y" : "\x1b")) << run.term.dump();
     }
     ASSERT_TRUE(exitswith(run.term, 0));
