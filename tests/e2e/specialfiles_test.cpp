@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "steptest.h"
 
 namespace e2e {
 namespace {
 
-const std::string startagain = "Program Aborted --- Start Again";
 const std::string extracted = "NLE stand-in: [700NLE] [EXP] [EXP]";
 
 void makefifo(const scratch& project, const std::string& name) {
@@ -65,8 +65,7 @@ TEST_F(SpecialFiles, NetlistOrWrappedNetlistThatIsNoFileIs75InKorax1) {
       ASSERT_TRUE(run.answer(keys)) << run.term.dump();
     ASSERT_NO_FATAL_FAILURE(run.expectreportthenwait(
         {"Working...", "", "Runtime error  75", "", "path/file access error",
-         "Problem File:  " + p.problemfile,
-         "You need to get the netlist from a different directory", startagain}));
+         "Problem File:  " + p.problemfile, anotherdirectory, startagain}));
     if (!p.fifo.empty()) {
       EXPECT_TRUE(isfifo(run.project, p.fifo));
     }
