@@ -139,6 +139,9 @@ struct parsed {
   bool complete = false;
   std::size_t used = 0;
   std::optional<keyevent> event;
+  // A sequence too long to be one the decoder knows: the rest of it, up to its final byte, is
+  // dropped as it comes.
+  bool skiprest = false;
 };
 
 parsed incomplete() {
@@ -150,14 +153,22 @@ parsed swallowed(std::size_t used) {
 parsed gives(std::size_t used, text key) {
   return {true, used, keyevent{keyevent::key, key}};
 }
+parsed overlong(std::size_t used) {
+  return {true, used, std::nullopt, true};
+}
 parsed givesscan(std::size_t used, unsigned char scancode) {
   return scancode == 0 ? swallowed(used) : gives(used, extendedkey(scancode));
 }
+
+// No key or reply of a terminal carries a larger number; a longer run of digits makes the
+// sequence one that the decoder does not know.
+constexpr int largestparameter = 99999;
 
 struct parameters {
   int values[4] = {0, 0, 0, 0};
   int count = 0;
   char marker = 0;  // '?' or '>' of a terminal reply
+  bool toolarge = false;
   int at(int index, int fallback) const {
     return index < count && values[index] != 0 ? values[index] : fallback;
   }
@@ -173,7 +184,12 @@ parameters readparameters(std::string_view body) {
       if (read.count < 4) ++read.count;
       any = false;
     } else if (c >= '0' && c <= '9' && read.count < 4) {
-      read.values[read.count] = read.values[read.count] * 10 + (c - '0');
+      int& value = read.values[read.count];
+      if (value > (largestparameter - (c - '0')) / 10) {
+        read.toolarge = true;
+      } else {
+        value = value * 10 + (c - '0');
+      }
       any = true;
     }
   }
@@ -295,10 +311,11 @@ parsed controlsequence(std::string_view held, bool expectreport) {
     ++at;
   }
   if (at == held.size())
-    return held.size() > longestsequence ? swallowed(held.size()) : incomplete();
+    return held.size() > longestsequence ? overlong(held.size()) : incomplete();
   std::size_t used = at + 1;
   char final = held[at];
   auto values = readparameters(held.substr(2, at - 2));
+  if (values.toolarge) return swallowed(used);
   if (values.marker != 0) {
     if (final == 'c') return {true, used, keyevent{keyevent::attributes, {}}};
     return swallowed(used);
@@ -344,10 +361,11 @@ parsed singleshift(std::string_view held) {
   std::size_t at = 2;
   while (at < held.size() && ((held[at] >= '0' && held[at] <= '9') || held[at] == ';')) ++at;
   if (at == held.size())
-    return held.size() > longestsequence ? swallowed(held.size()) : incomplete();
+    return held.size() > longestsequence ? overlong(held.size()) : incomplete();
   std::size_t used = at + 1;
   char final = held[at];
   auto values = readparameters(held.substr(2, at - 2));
+  if (values.toolarge) return swallowed(used);
   // ESC O 5 D and ESC O 1 ; 5 D both carry the modifier last.
   int modifierparameter = values.count >= 2 ? values.at(1, 1) : values.at(0, 1);
   if (auto plain = cursorfinal(final); plain != 0) {
@@ -415,11 +433,18 @@ parsed parse(std::string_view held, bool isquiet, bool expectreport) {
 }  // namespace
 
 void keydecoder::feed(unsigned char byte, std::vector<keyevent>& events) {
+  if (skipping_) {
+    bool parameterbyte = byte >= 0x20 && byte <= 0x3f;
+    bool finalbyte = byte >= 0x40 && byte <= 0x7e;
+    skipping_ = parameterbyte;
+    if (parameterbyte || finalbyte) return;
+  }
   held_ += static_cast<char>(byte);
   decode(false, events);
 }
 
 void keydecoder::quiet(std::vector<keyevent>& events) {
+  skipping_ = false;
   decode(true, events);
 }
 
@@ -428,6 +453,7 @@ void keydecoder::decode(bool isquiet, std::vector<keyevent>& events) {
     parsed result = parse(held_, isquiet, expectreport_);
     if (!result.complete) return;
     held_.erase(0, result.used);
+    if (result.skiprest) skipping_ = true;
     if (result.event) events.push_back(*result.event);
   }
 }

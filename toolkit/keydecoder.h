@@ -33,12 +33,16 @@ class keydecoder {
   // While a cursor position report is awaited, ESC [ row ; column R is that report rather than
   // the key that some terminals send the same way (Shift-F3 with a modifier).
   void expectcursorreport(bool expect) { expectreport_ = expect; }
-  void clear() { held_.clear(); }
+  void clear() {
+    held_.clear();
+    skipping_ = false;
+  }
 
  private:
   void decode(bool isquiet, std::vector<keyevent>& events);
   std::string held_;
   bool expectreport_ = false;
+  bool skipping_ = false;
 };
 
 // The scan codes of the keys that the line editor and the questions tell apart.

@@ -108,7 +108,10 @@ void screenmodel::bell() {
 
 void screenmodel::clear() {
   if (terminal_) {
-    out_ += "\x1b[H\x1b[2J";
+    // Row by row: an erase in display ignores the scroll region on real terminals and would
+    // take the bottom row with it.
+    for (int row = 1; row <= arealast_; ++row) out_ += "\x1b[" + number(row) + ";1H\x1b[K";
+    out_ += "\x1b[H";
     row_ = 1;
   } else if (column_ != 1) {
     out_ += '\n';

@@ -27,7 +27,8 @@ class screenmodel {
   void characters(std::string_view text);
   void lineend();
   void bell();
-  // Clears the whole screen and puts the cursor home.
+  // Clears the printing area, row by row, and puts the cursor home; the bottom row keeps what
+  // stands on it.
   void clear();
   // Terminal only: puts the cursor there (the row within the screen).
   void moveto(int row, int column);

@@ -139,6 +139,30 @@ TEST(ConsoleKeyDecoding, UnknownSequencesAreSwallowedWhole) {
   }
 }
 
+TEST(ConsoleKeyDecoding, ParametersOfAnyLengthDecodeSafely) {
+  // Numbers that wrap around a 32-bit int to a known key (3 is Del, 5 the Ctrl modifier) must
+  // not become that key; below the bound the same forms still decode.
+  const std::vector<std::string> toolong = {
+      "\x1b[4294967299~",
+      "\x1b[1;4294967301A",
+      "\x1bO4294967301A",
+      "\x1b[" + std::string(400, '9') + "~",
+      "\x1b[" + std::string(20, '1') + ";" + std::string(20, '2') + "R",
+  };
+  for (const auto& bytes : toolong) {
+    EXPECT_EQ(decode(bytes + "k"), std::vector<text>{chr('k')}) << bytes.substr(1, 40);
+  }
+  EXPECT_EQ(decode("\x1b[00003~"), std::vector<text>{key(83)});
+  EXPECT_EQ(decode("\x1b[1;00005A"), std::vector<text>{key(141)});
+
+  keydecoder decoder;
+  std::vector<keyevent> events;
+  decoder.expectcursorreport(true);
+  for (char byte : std::string("\x1b[99999999999;1R\x1b[24;80R"))
+    decoder.feed(static_cast<unsigned char>(byte), events);
+  EXPECT_EQ(events, (std::vector<keyevent>{{keyevent::cursorreport, {}, 24, 80}}));
+}
+
 TEST(ConsoleKeyDecoding, LoneEscAndUnfinishedSequencesWhenTheInputGoesQuiet) {
   struct quietcase {
     const char* name;

@@ -111,12 +111,16 @@ TEST(ConsolePrinting, StartNewLineOnlyWhenNotInColumnOne) {
   EXPECT_EQ(console.transcript(), "abc\nd\n");
 }
 
-TEST(ConsoleTerminal, SetsThePrintingAreaAndClearsTheWholeScreen) {
+TEST(ConsoleTerminal, SetsThePrintingAreaAndClearsItButNotTheBottomRow) {
   fakeconsole console(fakeconsole::terminal);
+  // What the shell left on the screen before the program began.
+  console.output("\x1b[3;1Hearlier\x1b[25;1Hstatus line\x1b[24;1H");
   clearscreen();
   EXPECT_EQ(console.regiontop(), 1);
   EXPECT_EQ(console.regionbottom(), 24);
   EXPECT_EQ(console.cursor(), (position{1, 1}));
+  EXPECT_EQ(console.row(3), "");
+  EXPECT_EQ(console.row(25), "status line");
   printpart("Count: ");
   printnumber(53);
   EXPECT_EQ(console.row(1), "Count:  53");
