@@ -82,6 +82,42 @@ class typedline {
   std::size_t drawn_ = 0;
 };
 
+// The typed line on the keyboard's terminal while the output goes elsewhere (a pipe to a log),
+// so that the user sees what they type: drawn from where that terminal's cursor stood at the
+// first key, and taken away at the end, when the output shows the line itself.
+class typedecho {
+ public:
+  void redraw(host::host& keyboard, const detail::lineeditor& editor) {
+    const text& shown = editor.buffer();
+    std::string out(started_ ? restore : save);
+    started_ = true;
+    out += shown;
+    if (drawn_ > shown.size()) out.append(drawn_ - shown.size(), ' ');
+    out += restore;
+    out += shown.substr(0, editor.cursor());
+    drawn_ = shown.size();
+    keyboard.echo(out);
+  }
+
+  void takeaway(host::host& keyboard) {
+    if (!started_) return;
+    std::string out(restore);
+    out.append(drawn_, ' ');
+    out += restore;
+    keyboard.echo(out);
+  }
+
+ private:
+  static constexpr std::string_view save =
+      "\x1b"
+      "7";
+  static constexpr std::string_view restore =
+      "\x1b"
+      "8";
+  bool started_ = false;
+  std::size_t drawn_ = 0;
+};
+
 }  // namespace
 
 void clearscreen() {
@@ -119,6 +155,8 @@ void readtyped(std::string_view prompt, text& variable) {
   if (screen.column() > screen.columns()) screen.lineend();
   if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
   typedline shown(screen);
+  bool echoing = !screen.terminal() && host.inputisterminal();
+  typedecho echo;
   detail::endoutput();
 
   detail::lineeditor editor;
@@ -134,10 +172,13 @@ void readtyped(std::string_view prompt, text& variable) {
           screen.bell();
         } else if (screen.terminal()) {
           shown.redraw(editor);
+        } else if (echoing) {
+          echo.redraw(host, editor);
         }
         detail::endoutput();
         break;
       case detail::lineeditor::outcome::entered: {
+        echo.takeaway(host);
         shown.show(editor.buffer());
         screen.lineend();
         detail::endoutput();
@@ -145,6 +186,7 @@ void readtyped(std::string_view prompt, text& variable) {
         return;
       }
       case detail::lineeditor::outcome::broken:
+        echo.takeaway(host);
         shown.show(editor.buffer() + breakmark);
         detail::endoutput();
         console.keys.discard();

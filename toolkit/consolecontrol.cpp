@@ -21,12 +21,16 @@ void handconsoletochild() {
 void takeconsoleback() {
   auto& host = host::current();
   host.reclaimconsole();
+  // An end from outside while the child ran ends the program here, as at a key wait, before
+  // a query whose replies would be left to the shell.
+  console().keys.endifsignalled(host);
   auto& screen = beginoutput();
-  askcursor();
+  // Without an answer the child may have left the cursor anywhere: taken for the bottom row,
+  // the next line comes below all it printed and overwrites none of it.
+  if (!askcursor() && screen.terminal()) screen.place(screen.rows(), 1);
   // A child that left the cursor on the bottom row: the next output starts on a new line.
   if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
   endoutput();
-  // An end from outside while the child ran ends the program here, as at a key wait.
   console().keys.endifsignalled(host);
 }
 

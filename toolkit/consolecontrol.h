@@ -11,9 +11,9 @@ void startnewline();
 void handconsoletochild();
 
 // Takes the terminal back after the child: raw keys and the printing area again, the cursor
-// asked of the terminal (or the tracked one), and a line end when the child left the cursor on
-// the screen's last row. An end from outside that came meanwhile ends the program here
-// (programend with the host's status for it).
+// asked of the terminal (the bottom row when no answer comes), and a line end when the child
+// left the cursor on the screen's last row. An end from outside that came meanwhile ends the
+// program here (programend with the host's status for it).
 void takeconsoleback();
 
 // Drops the keys typed ahead: those the console has read already and those the terminal holds.

@@ -26,14 +26,23 @@ void endoutput() {
   console().screen.finish(host::current());
 }
 
-void askcursor() {
+bool askcursor() {
   auto& host = host::current();
   auto& current = console();
-  if (!current.screen.terminal() || !host.sameterminal()) return;
+  if (!current.screen.terminal()) return false;
+  bool throughcontrolling = !host.sameterminal();
+  if (throughcontrolling && !host.beginreplies()) return false;
   current.screen.finish(host);
-  if (auto position = current.keys.askcursor(host)) {
-    current.screen.place(position->row, position->column);
+  std::optional<cursorposition> position;
+  try {
+    position = current.keys.askcursor(host, throughcontrolling);
+  } catch (...) {
+    if (throughcontrolling) host.endreplies();
+    throw;
   }
+  if (throughcontrolling) host.endreplies();
+  if (position) current.screen.place(position->row, position->column);
+  return position.has_value();
 }
 
 void resetconsole() {

@@ -22,9 +22,10 @@ screenmodel& beginoutput();
 // Writes out what the output call built.
 void endoutput();
 
-// Asks the terminal where the cursor is when input and output are the same terminal, and takes
-// that for the screen model's cursor; else the tracked position stays.
-void askcursor();
+// Asks the terminal where the cursor is, through the keyboard when input and output are the
+// same terminal, else through the controlling terminal, and takes that for the screen model's
+// cursor. False when no answer could be had; the tracked position then stays.
+bool askcursor();
 
 // Forgets the screen model and the keys read ahead, so that the next output or key wait starts
 // from the host in use as if the program had just begun.

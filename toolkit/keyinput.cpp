@@ -17,6 +17,8 @@ constexpr int escapetimeoutms = 50;
 constexpr int cursoranswerms = 1000;
 // Once the position has come, the sentinel reply follows at once on every terminal.
 constexpr int sentinelms = 200;
+// How long the replies are still awaited once an end from outside has come.
+constexpr int drainms = 300;
 
 }  // namespace
 
@@ -37,7 +39,7 @@ host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
   std::vector<keyevent> events;
   switch (result.status) {
     case host::readstatus::data:
-      if (console.inputisterminal()) {
+      if (console.inputisterminal() || repliesonly_) {
         for (std::size_t i = 0; i < result.count; ++i) {
           decoder_.feed(static_cast<unsigned char>(buffer[i]), events);
         }
@@ -52,7 +54,7 @@ host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
       break;
     case host::readstatus::ended:
       decoder_.quiet(events);
-      ended_ = true;
+      if (!repliesonly_) ended_ = true;
       break;
     case host::readstatus::interrupted:
       takeend(console);
@@ -66,7 +68,8 @@ void keyinput::take(const std::vector<keyevent>& events) {
   for (const auto& event : events) {
     switch (event.what) {
       case keyevent::key:
-        queue_.push_back(event.keytext);
+        // What is typed on the controlling terminal while the keys come from elsewhere is no key.
+        if (!repliesonly_) queue_.push_back(event.keytext);
         break;
       case keyevent::cursorreport:
         report_ = cursorposition{event.row, event.column};
@@ -119,19 +122,21 @@ std::optional<text> keyinput::poll(host::host& console) {
   return key;
 }
 
-std::optional<cursorposition> keyinput::askcursor(host::host& console) {
+std::optional<cursorposition> keyinput::askcursor(host::host& console, bool repliesonly) {
   report_.reset();
   attributesseen_ = false;
+  repliesonly_ = repliesonly;
   decoder_.expectcursorreport(true);
   // The position report, then a device attributes query that every terminal answers: its reply
   // tells that no position report is coming from a terminal that does not give one.
   console.output("\x1b[6n\x1b[c");
   int budget = cursoranswerms;
   using clock = std::chrono::steady_clock;
-  while (!attributesseen_ && budget > 0 && !ended_ && outside_ == outsideend::none) {
+  while (!attributesseen_ && budget > 0 && !ended_) {
     int wait = decoder_.pending() ? std::min(escapetimeoutms, budget) : budget;
     auto started = clock::now();
     auto status = readonce(console, wait);
+    if (status == host::readstatus::ended) break;
     if (status == host::readstatus::timeout) {
       budget -= wait;
     } else {
@@ -139,6 +144,12 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console) {
       budget -= static_cast<int>(spent.count());
     }
     if (report_) budget = std::min(budget, sentinelms);
+    if (outside_ != outsideend::none) budget = std::min(budget, drainms);
+  }
+  if (repliesonly_) {
+    decoder_.clear();
+    decoder_.expectcursorreport(false);
+    repliesonly_ = false;
   }
   return report_;
 }

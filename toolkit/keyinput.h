@@ -27,8 +27,11 @@ class keyinput {
   // The key waiting now, if any (a sequence already begun is awaited for the escape timeout).
   std::optional<text> poll(host::host& console);
   // Asks the terminal where its cursor stands, for about a second at most. Keys typed
-  // meanwhile stay queued. Nothing when the terminal does not answer.
-  std::optional<cursorposition> askcursor(host::host& console);
+  // meanwhile stay queued; with `repliesonly` the input is not the keyboard (the host reads the
+  // controlling terminal) and only the replies are taken from it. Nothing when the terminal
+  // does not answer. An end from outside meanwhile still lets the replies come in, for a
+  // short while, so that none is left for the next program to read as typed.
+  std::optional<cursorposition> askcursor(host::host& console, bool repliesonly = false);
   // Drops the keys read ahead and a sequence begun.
   void discard();
   // Ends the program now when an end from outside has come, also one that no read has seen
@@ -52,6 +55,7 @@ class keyinput {
   int outsidestatus_ = 0;
   std::optional<cursorposition> report_;
   bool attributesseen_ = false;
+  bool repliesonly_ = false;
 };
 
 }  // namespace toolkit::detail

@@ -3,11 +3,16 @@
 // come from the terminal, a dumb terminal, a resize while a line is typed, a signal while the
 // terminal is asked where its cursor is, and characters of more than one byte.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shellsession.h"
 #include "steptest.h"
 
 namespace e2e {
@@ -17,8 +22,21 @@ const std::string drcquestion = "DRC program DRCAA? [Y] or N?";
 const std::string closinglast =
     "If there are no errors, type KORAX3 to start the Net-list extraction";
 
+const std::string prompt = "user$";
+
 class RealTerminal : public steptest {
  protected:
+  // A shell at its prompt in the project, as in a user's window: the scratch directory (for
+  // tools a test writes), the build's programs and the stand-ins first on PATH.
+  void startshell() {
+    env = environment(project, {"PATH=" + project.path() + ":" + bindirectory() + ":" +
+                                    toolsdirectory() + ":/usr/local/bin:/usr/bin:/bin",
+                                "PS1=" + prompt + " "});
+    session.emplace(term, launch{"/bin/sh", {"-i"}, env, project.path()}, prompt);
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+  }
+  std::optional<shellsession> session;
+
   // Runs a shell command on the terminal before the program, as a user's session would.
   void beforehand(const std::string& script) {
     term.start({"/bin/sh", {"-c", script}, environment(project), project.path()});
@@ -39,6 +57,109 @@ TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheFirstScreenAndTheWholeRun) {
   expectended();
   EXPECT_EQ(term.lastrowwith(closinglast), 22) << term.dump();
   EXPECT_EQ(term.row(25), "kept on the bottom row") << term.dump();
+}
+
+const std::string closing1 = "If there are errors, you can make them visible";
+const std::string closing2 = "By typing @err while the layout is displayed in ICED";
+const lines closingafterdrc = {
+    "DRCAA stand-in: [700DRC] [711XX] [err]", "", closing1, closing2, "", closinglast};
+
+TEST_F(RealTerminal, AnswersPipedInWithTheScreenOnTheTerminalShowEveryClosingLine) {
+  env = environment(project);
+  term.start(
+      {"/bin/sh", {"-c", "printf yyy | exec \"$0\"", program("korax2")}, env, project.path()});
+  ending end = term.waitend();
+  ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << term.dump();
+  EXPECT_TRUE(endswith(shown(), closingafterdrc)) << shownlist(shown());
+  EXPECT_EQ(term.unreadinput(), 0) << "replies left for the shell";
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
+      << modesdifference(term.modesatstart(), term.modes());
+}
+
+TEST_F(RealTerminal, OutputPipedToALogWithTheKeysOnTheTerminalShowsAPlainScreenAndTheTyping) {
+  startshell();
+  session->type("korax2 | tee LOG.TXT\r");
+  ASSERT_TRUE(session->waitprogram(drcquestion)) << term.dump();
+  session->type("N");
+  ASSERT_TRUE(session->waitprogram("(Do not enter extension")) << term.dump();
+  session->type("DRCAB");
+  int typedrow = term.lastrowwith("(Do not enter extension") + 1;
+  ASSERT_TRUE(term.waituntil([&] { return term.row(typedrow) == "DRCAB"; }))
+      << "what is typed is shown while it is typed\n"
+      << term.dump();
+  session->type(
+      "\x7f"
+      "A\r");
+  ASSERT_TRUE(session->waitprogram("e.g. 700drc (default)")) << term.dump();
+  session->type("\r");
+  ASSERT_TRUE(session->waitprogram("e.g. 711xx (default)")) << term.dump();
+  session->type("\r");
+  ASSERT_TRUE(session->waitprompt(closinglast)) << term.dump();
+  session->type("exit\r");
+  expectended();
+  lines all = shown();
+  // A plain screen: every line from column 1, the typed line shown once, as it was entered.
+  EXPECT_NE(std::search(all.begin(), all.end(), closingafterdrc.begin(), closingafterdrc.end()),
+            all.end())
+      << shownlist(all);
+  EXPECT_NE(std::find(all.begin(), all.end(), "DRCAA"), all.end()) << shownlist(all);
+  EXPECT_EQ(std::find(all.begin(), all.end(), "DRCAB"), all.end()) << shownlist(all);
+  std::optional<std::string> log = project.read("LOG.TXT");
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->find_first_of("\x1b\a\r"), std::string::npos) << *log;
+  EXPECT_NE(log->find("\nDRCAA\n"), std::string::npos) << *log;
+  expectrestored();
+}
+
+TEST_F(RealTerminal, ADumbTerminalGetsPlainOutputAndKeysAreStillReadOneByOne) {
+  startprogram("korax2", project.path(), {"TERM=dumb"});
+  ASSERT_TRUE(term.waitfor(drcquestion)) << term.dump();
+  ASSERT_TRUE(answer("N"));
+  ASSERT_TRUE(answer("DRCAA\r"));
+  ASSERT_TRUE(answer("\r"));
+  ASSERT_TRUE(answer("\r"));
+  expectended();
+  EXPECT_EQ(term.received().find_first_of("\x1b\a"), std::string::npos)
+      << "escape sequences or bells sent to a dumb terminal";
+  lines all = shown();
+  EXPECT_EQ(all.front(), "KORAX2") << shownlist(all);
+  EXPECT_NE(std::find(all.begin(), all.end(), "DRCAA"), all.end()) << shownlist(all);
+  EXPECT_TRUE(endswith(all, closingafterdrc)) << shownlist(all);
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
+      << modesdifference(term.modesatstart(), term.modes());
+}
+
+TEST_F(RealTerminal, ASignalWhileTheToolRunsLeavesNoTerminalRepliesForTheShell) {
+  // A DRC program that waits for a line, so that the signal comes while it runs.
+  project.write("WAITDRC", "#!/bin/sh\nprintf 'WAITDRC running\\n'\nread line\n", 0755);
+  startshell();
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    session->type("korax2\r");
+    ASSERT_TRUE(session->waitprogram("DRC program ")) << term.dump();
+    session->type("N");
+    ASSERT_TRUE(session->waitprogram("(Do not enter extension")) << term.dump();
+    session->type("WAITDRC\r");
+    ASSERT_TRUE(session->waitprogram("Input the design rules")) << term.dump();
+    session->type("\r");
+    ASSERT_TRUE(session->waitprogram("Input the layout")) << term.dump();
+    session->type("\r");
+    ASSERT_TRUE(term.waitfor("WAITDRC running")) << term.dump();
+    ASSERT_TRUE(term.waituntil([&] { return session->foreground() != 0; }));
+    ::kill(session->foreground(), signal);
+    session->type("\r");
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+    // The shell reads the next command as typed, with nothing in front of it.
+    session->type("echo after-$?\r");
+    std::string status = "after-" + std::to_string(128 + signal);
+    ASSERT_TRUE(session->waitprompt(status)) << term.dump();
+    EXPECT_EQ(term.row(term.lastrowwith(status)), status) << term.dump();
+    session->type("clear\r");
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+  }
+  session->type("exit\r");
+  expectended();
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
 }
 
 }  // namespace

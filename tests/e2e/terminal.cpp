@@ -295,7 +295,27 @@ void terminal::sendsignal(int signal) {
 }
 
 void terminal::feed(const char* bytes, std::size_t size) {
-  if (size > 0) vterm_input_write(vt_, bytes, size);
+  if (size == 0) return;
+  received_.append(bytes, size);
+  vterm_input_write(vt_, bytes, size);
+}
+
+void terminal::resize(int columns, int rows) {
+  pump(0);
+  flush();
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) broken("TIOCSWINSZ");
+}
+
+int terminal::unreadinput() const {
+  int pending = 0;
+  if (::ioctl(slave_, TIOCINQ, &pending) != 0) return 0;
+  return pending;
 }
 
 void terminal::reap(int status) {

@@ -70,6 +70,9 @@ class terminal {
   // Types keys: the bytes a terminal sends for them ("\r" Enter, "\x1b" Esc, "\x1bOP" F1...).
   void type(std::string_view keys);
   void sendsignal(int signal);
+  // The terminal changes its size, as a user's window does: the emulator's screen, the pty's
+  // size and the SIGWINCH that the kernel sends to the program.
+  void resize(int columns, int rows);
   pid_t pid() const { return child_; }
   bool running();
 
@@ -101,6 +104,11 @@ class terminal {
   position cursor() const;
   bool cursorvisible() const { return cursorvisible_; }
   int bells() const { return bells_; }
+  // Every byte that the programs wrote to the terminal so far, as it came.
+  const std::string& received() const { return received_; }
+  // Bytes that wait in the terminal's input to be read: typed keys, or replies to queries that
+  // no program took in.
+  int unreadinput() const;
   // The screen with row numbers and the cursor, for failure messages.
   std::string dump() const;
 
@@ -133,6 +141,7 @@ class terminal {
   int bells_ = 0;
   bool cursorvisible_ = true;
   std::vector<std::string> scrolled_;
+  std::string received_;
   int flushes_ = 0;
   long long switchesattype_ = -1;  // the program's context switches when keys were last typed
 

@@ -62,15 +62,20 @@ TEST(ConsoleControl, KeysTypedWhileTheCursorIsAskedAreKept) {
   EXPECT_EQ(console.output().find("\x1b[6n"), console.output().rfind("\x1b[6n"));
 }
 
-TEST(ConsoleControl, WithoutAnAnswerTheTrackedCursorStays) {
+TEST(ConsoleControl, WithoutAnAnswerTheNextLineComesBelowAllTheChildCouldHavePrinted) {
   fakeconsole console(fakeconsole::terminal);
   console.answerqueries(false);
   clearscreen();
   printpart("abc");
   detail::handconsoletochild();
+  // The child's own output, which the tracked cursor knows nothing of.
+  console.output("\x1b[20;1Hchild line");
   detail::takeconsoleback();
   printline("d");
-  EXPECT_EQ(console.row(1), "abcd");
+  // Both line ends scrolled the area; nothing the child printed was written over.
+  EXPECT_EQ(console.row(18), "child line");
+  EXPECT_EQ(console.row(23), "d");
+  EXPECT_EQ(console.cursor(), (position{24, 1}));
   // A late answer is not taken for a key.
   console.type("\x1b[9;9R\x1b[?1;2cx");
   EXPECT_EQ(keycode(), 'x');
@@ -96,6 +101,31 @@ TEST(ConsoleControl, AnEndFromOutsideWhileTheChildRanEndsTheProgramWhenItIsBack)
   } catch (const programend& end) {
     EXPECT_EQ(end.outside, outsideend::terminate);
   }
+}
+
+TEST(ConsoleControl, AnEndFromOutsideWhileTheCursorIsAskedStillTakesInTheReplies) {
+  fakeconsole console(fakeconsole::terminal);
+  clearscreen();
+  detail::handconsoletochild();
+  // The hangup comes after the query went out, before its replies are read.
+  console.sendsignal(outsideend::hangup);
+  try {
+    detail::takeconsoleback();
+    ADD_FAILURE() << "the program went on";
+  } catch (const programend& end) {
+    EXPECT_EQ(end.outside, outsideend::hangup);
+  }
+  EXPECT_NE(console.output().find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(console.unread(), "") << "replies left for the next program";
+}
+
+TEST(ConsoleControl, AnEndFromOutsideBeforeTheCursorIsAskedSendsNoQuery) {
+  fakeconsole console(fakeconsole::terminal);
+  clearscreen();
+  detail::handconsoletochild();
+  console.recordsignal(outsideend::terminate);
+  EXPECT_THROW(detail::takeconsoleback(), programend);
+  EXPECT_EQ(console.output().find("\x1b[6n"), std::string::npos);
 }
 
 TEST(ConsoleControl, DiscardingKeysDropsWhatWasReadAhead) {

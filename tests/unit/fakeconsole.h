@@ -70,6 +70,8 @@ class fakeconsole : public toolkit::host::forwardinghost {
 
   // --- what the test sees
   const std::string& output() const { return output_; }
+  // What was shown on the keyboard's terminal besides the output.
+  const std::string& echoed() const { return echoed_; }
   // The plain transcript (plain output mode): everything written, as it was written.
   const std::string& transcript() const { return output_; }
   void clearoutput() { output_.clear(); }
@@ -95,6 +97,10 @@ class fakeconsole : public toolkit::host::forwardinghost {
   bool outputisterminal() override { return outputterminal_; }
   bool inputisterminal() override { return inputterminal_; }
   bool sameterminal() override { return inputterminal_ && outputterminal_; }
+  // No controlling terminal to read replies from: the fake never opens the real one.
+  bool beginreplies() override { return false; }
+  void endreplies() noexcept override {}
+  void echo(std::string_view bytes) override { echoed_ += bytes; }
   toolkit::host::screensize screen() override;
   void output(std::string_view bytes) override;
   toolkit::host::readresult input(char* buffer, std::size_t size, int timeoutms) override;
@@ -120,6 +126,7 @@ class fakeconsole : public toolkit::host::forwardinghost {
   toolkit::host::host* previous_;
   std::deque<chunk> queued_;
   std::string output_;
+  std::string echoed_;
   bool inputterminal_;
   bool outputterminal_;
   bool answerqueries_ = true;

@@ -20,8 +20,11 @@ class forwardinghost : public host {
   bool outputisterminal() override { return inner_.outputisterminal(); }
   bool inputisterminal() override { return inner_.inputisterminal(); }
   bool sameterminal() override { return inner_.sameterminal(); }
+  bool beginreplies() override { return inner_.beginreplies(); }
+  void endreplies() noexcept override { inner_.endreplies(); }
   screensize screen() override { return inner_.screen(); }
   void output(std::string_view bytes) override { inner_.output(bytes); }
+  void echo(std::string_view bytes) override { inner_.echo(bytes); }
   readresult input(char* buffer, std::size_t size, int timeoutms) override {
     return inner_.input(buffer, size, timeoutms);
   }

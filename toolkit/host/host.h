@@ -71,14 +71,26 @@ class host {
   // Lends the terminal to a child program in the user's normal mode, and takes it back.
   virtual void lendconsole() = 0;
   virtual void reclaimconsole() = 0;
+  // Standard output is a terminal that takes escape sequences (not a file, a pipe or a dumb
+  // terminal).
   virtual bool outputisterminal() = 0;
   virtual bool inputisterminal() = 0;
   // Input and output are the same terminal, so that it can be asked where its cursor is.
   virtual bool sameterminal() = 0;
+  // When standard input is not the terminal of the output (answers piped in), the replies to a
+  // query written to the output are read from the controlling terminal instead: `beginreplies`
+  // puts it in raw mode and makes `input` read from it, false when there is no such terminal;
+  // `endreplies` gives its modes back and `input` reads standard input again.
+  virtual bool beginreplies() = 0;
+  virtual void endreplies() noexcept = 0;
   // The terminal's size as it is now; 80 x 25 when the output is not a terminal.
   virtual screensize screen() = 0;
   // Writes bytes to standard output as they are, all of them.
   virtual void output(std::string_view bytes) = 0;
+  // Writes bytes to the terminal of the keyboard, for showing what is typed when standard
+  // output goes elsewhere (a pipe to a log); nothing when there is no way to write to it or it
+  // cannot take escape sequences.
+  virtual void echo(std::string_view bytes) = 0;
   // Waits up to `timeoutms` milliseconds (negative: without limit) for input bytes, blocking in
   // the kernel, and reads what is there, up to `size` bytes.
   virtual readresult input(char* buffer, std::size_t size, int timeoutms) = 0;

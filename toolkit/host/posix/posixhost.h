@@ -17,8 +17,11 @@ class posixhost : public host {
   bool outputisterminal() override;
   bool inputisterminal() override;
   bool sameterminal() override;
+  bool beginreplies() override;
+  void endreplies() noexcept override;
   screensize screen() override;
   void output(std::string_view bytes) override;
+  void echo(std::string_view bytes) override;
   readresult input(char* buffer, std::size_t size, int timeoutms) override;
   void discardinput() override;
   void pause(int milliseconds) override;

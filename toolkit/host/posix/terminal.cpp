@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "host/posix/posixhost.h"
@@ -34,7 +35,16 @@ constexpr char areareset[] =
 struct terminalstate {
   bool known = false;
   bool inputterminal = false;
+  // A terminal that takes escape sequences: not a file, a pipe or a dumb terminal.
   bool outputterminal = false;
+  // The keyboard's terminal, for the echo of typed keys when the output goes elsewhere; -1
+  // until it is opened, -2 when it cannot be.
+  int echofd = -1;
+  // The controlling terminal while replies to a query are read from it (standard input being
+  // something else), with its modes as they were before.
+  int replyfd = -1;
+  termios replyoriginal{};
+  volatile sig_atomic_t repliesraw = 0;
   bool open = false;
   bool haveoriginal = false;
   termios original{};
@@ -60,24 +70,37 @@ bool orderlyinstalled[std::size(orderlysignals)];
 struct sigaction abruptbefore[std::size(abruptsignals)];
 struct sigaction resizebefore;
 
+// A terminal that cannot take the sequences (an editor's shell buffer, a dumb serial line).
+bool dumbterminal() {
+  const char* kind = std::getenv("TERM");
+  return kind != nullptr && std::strcmp(kind, "dumb") == 0;
+}
+
 void detect() {
   if (state.known) return;
   state.known = true;
   state.inputterminal = ::isatty(keyboardfd) == 1;
-  state.outputterminal = ::isatty(screenfd) == 1;
+  state.outputterminal = ::isatty(screenfd) == 1 && !dumbterminal();
+}
+
+bool samedevice(int one, int other) {
+  struct stat first {};
+  struct stat second {};
+  if (::fstat(one, &first) != 0 || ::fstat(other, &second) != 0) return false;
+  return S_ISCHR(first.st_mode) && first.st_rdev == second.st_rdev;
 }
 
 // Writes all the bytes, waiting for a terminal that takes them slowly; false when a terminating
 // signal came meanwhile, which no write may keep waiting.
-bool writeall(const char* bytes, std::size_t size) {
+bool writeall(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     if (recordedsignal != 0) return false;
-    ssize_t written = ::write(screenfd, bytes, size);
+    ssize_t written = ::write(fd, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd ready[2] = {{screenfd, POLLOUT, 0}, {wakereader, POLLIN, 0}};
+      pollfd ready[2] = {{fd, POLLOUT, 0}, {wakereader, POLLIN, 0}};
       ::poll(ready, wakereader >= 0 ? 2 : 1, -1);
     } else if (written < 0 && errno == EINTR) {
       continue;
@@ -104,6 +127,10 @@ void recordresize(int) {
 
 // Only async-signal-safe calls: the restore is prepared, nothing is built here.
 void giveback() {
+  if (state.repliesraw != 0) {
+    ::tcsetattr(state.replyfd, TCSANOW, &state.replyoriginal);
+    state.repliesraw = 0;
+  }
   if (state.rawactive != 0) {
     ::tcsetattr(keyboardfd, TCSANOW, &state.original);
     state.rawactive = 0;
@@ -175,11 +202,13 @@ void restorehandlers() {
 }
 
 // Raw keys: no signals from Ctrl-C, Ctrl-Z or Ctrl-\, no line editing, no echo, no flow
-// control, CR not made LF, and no output processing (the console writes CR LF itself).
-termios rawfrom(const termios& found) {
+// control, CR not made LF. Output processing goes off only where the console itself writes CR
+// LF to the terminal: plain output ("\n" line ends, through a pipe to a log or to a dumb
+// terminal) still needs it.
+termios rawfrom(const termios& found, bool keepoutput) {
   termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  if (!keepoutput) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
@@ -227,7 +256,7 @@ void posixhost::openconsole() {
   makewakepipe();
   if (state.inputterminal && ::tcgetattr(keyboardfd, &state.original) == 0) {
     state.haveoriginal = true;
-    state.raw = rawfrom(state.original);
+    state.raw = rawfrom(state.original, !state.outputterminal);
   }
   installhandlers();
   state.open = true;
@@ -236,14 +265,16 @@ void posixhost::openconsole() {
 
 void posixhost::closeconsole() noexcept {
   if (!state.open) return;
-  if (state.outputterminal) writeall(areareset, sizeof areareset - 1);
+  if (state.outputterminal) writeall(screenfd, areareset, sizeof areareset - 1);
   setoriginal();
   restorehandlers();
+  if (state.echofd >= 0 && state.echofd != keyboardfd) ::close(state.echofd);
+  state.echofd = -1;
   state.open = false;
 }
 
 void posixhost::lendconsole() {
-  if (state.open && state.outputterminal) writeall(areareset, sizeof areareset - 1);
+  if (state.open && state.outputterminal) writeall(screenfd, areareset, sizeof areareset - 1);
   setoriginal();
 }
 
@@ -263,11 +294,41 @@ bool posixhost::inputisterminal() {
 
 bool posixhost::sameterminal() {
   detect();
-  if (!state.inputterminal || !state.outputterminal) return false;
-  struct stat in {};
-  struct stat out {};
-  if (::fstat(keyboardfd, &in) != 0 || ::fstat(screenfd, &out) != 0) return false;
-  return in.st_rdev == out.st_rdev;
+  return state.inputterminal && state.outputterminal && samedevice(keyboardfd, screenfd);
+}
+
+bool posixhost::beginreplies() {
+  detect();
+  if (state.replyfd >= 0) return true;
+  if (state.inputterminal || !state.outputterminal) return false;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios found{};
+  if (!samedevice(fd, screenfd) || ::tcgetattr(fd, &found) != 0) {
+    ::close(fd);
+    return false;
+  }
+  state.replyoriginal = found;
+  state.replyfd = fd;
+  // The replies must neither wait for a line end nor be echoed onto the screen.
+  termios quiet = found;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  state.repliesraw = 1;
+  if (::tcsetattr(fd, TCSANOW, &quiet) != 0) state.repliesraw = 0;
+  return true;
+}
+
+void posixhost::endreplies() noexcept {
+  if (state.replyfd < 0) return;
+  if (state.repliesraw != 0) {
+    while (::tcsetattr(state.replyfd, TCSANOW, &state.replyoriginal) != 0 && errno == EINTR) {
+    }
+    state.repliesraw = 0;
+  }
+  ::close(state.replyfd);
+  state.replyfd = -1;
 }
 
 screensize posixhost::screen() {
@@ -281,7 +342,29 @@ screensize posixhost::screen() {
 }
 
 void posixhost::output(std::string_view bytes) {
-  if (!writeall(bytes.data(), bytes.size())) posix::endifsignalled();
+  if (!writeall(screenfd, bytes.data(), bytes.size())) posix::endifsignalled();
+}
+
+void posixhost::echo(std::string_view bytes) {
+  detect();
+  if (state.echofd == -1) {
+    state.echofd = -2;
+    int access = ::fcntl(keyboardfd, F_GETFL);
+    if (!state.inputterminal || dumbterminal()) {
+      // no keyboard terminal to show the keys on, or one that cannot take the sequences
+    } else if (access >= 0 && (access & O_ACCMODE) != O_RDONLY) {
+      state.echofd = keyboardfd;
+    } else if (int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); fd >= 0) {
+      if (samedevice(fd, keyboardfd)) {
+        state.echofd = fd;
+      } else {
+        ::close(fd);
+      }
+    }
+  }
+  if (state.echofd >= 0 && !writeall(state.echofd, bytes.data(), bytes.size())) {
+    posix::endifsignalled();
+  }
 }
 
 readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
@@ -293,7 +376,8 @@ readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
       long long left = deadline - nowms();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    pollfd watched[2] = {{keyboardfd, POLLIN, 0}, {wakereader, POLLIN, 0}};
+    int from = state.replyfd >= 0 ? state.replyfd : keyboardfd;
+    pollfd watched[2] = {{from, POLLIN, 0}, {wakereader, POLLIN, 0}};
     int count = ::poll(watched, wakereader >= 0 ? 2 : 1, wait);
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -305,7 +389,7 @@ readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
     short happened = watched[0].revents;
     if (happened == 0) continue;
     if ((happened & POLLNVAL) != 0) return {readstatus::ended};
-    ssize_t got = ::read(keyboardfd, buffer, size);
+    ssize_t got = ::read(from, buffer, size);
     if (got > 0) return {readstatus::data, static_cast<std::size_t>(got)};
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return {readstatus::ended};  // the end of a redirected input, or a terminal hung up
