@@ -46,14 +46,16 @@ void save(const question& q, std::int16_t number, const text& value, const skips
   skip([&] { closefile(number); });
 }
 
-const std::vector<questionline> usedefault = {{}, {"Use default -- [Y] or N"}};
+// The value offered as the default, and the choice to keep it, that four questions wait with.
+const questionline example = {"e.g. ", "{value}", " (default)"};
+const questionline usedefault = {"Use default -- [Y] or N"};
 const questionline nonextension = {"(Do not enter extension, the program know it is .rul)"};
 
 const question netlistquestion = {
     .memoryfile = "p_spice.NET",
     .builtindefault = "c:\\msim\\examples\\711xx.net",
     .banner = {{"KORAX1"}, {}, {"Type path and file name of P-Spice Netlist"}, {}},
-    .beforewait = {{"e.g. ", "{value}", " (default)"}, {}, {"Use default -- [Y] or N"}},
+    .beforewait = {example, {}, usedefault},
     .onnew = {{}, {"Enter new path and filename: "}},
     .typedonlastline = false,
     .onquit = "Program ended",
@@ -93,11 +95,7 @@ const question rulesquestion = {
     .memoryfile = "design.fil",
     .builtindefault = "700drc",
     .banner = {},
-    .beforewait = {{"Input the design rules"},
-                   {},
-                   {"e.g. ", "{value}", " (default)"},
-                   {},
-                   {"Use default -- [Y] or N"}},
+    .beforewait = {{"Input the design rules"}, {}, example, {}, usedefault},
     .onnew = {{}, {"Please type Design Rules (Up to 8 characters) "}, nonextension},
     .typedonlastline = false,
     .onquit = "Program ended",
@@ -109,11 +107,7 @@ const question nlerulesquestion = {
     .memoryfile = "nlrdes.rul",
     .builtindefault = "700nle",
     .banner = {},
-    .beforewait = {{"Input the NLE Rules"},
-                   {},
-                   {"e.g. ", "{value}", " (default)"},
-                   {},
-                   {"Use default -- [Y] or N"}},
+    .beforewait = {{"Input the NLE Rules"}, {}, example, {}, usedefault},
     .onnew = {{}, {"Please type the NLE Design Rules (Up to 8 characters) "}, nonextension},
     .typedonlastline = false,
     .onquit = "Program ended",
@@ -127,11 +121,7 @@ question layoutquestion(std::string_view builtindefault, int blanklinesafter) {
       .memoryfile = "layout.chk",
       .builtindefault = builtindefault,
       .banner = {},
-      .beforewait = {{"Input the layout to be checked"},
-                     {},
-                     {"e.g. ", "{value}", " (default)"},
-                     {},
-                     {"Use default -- [Y] or N"}},
+      .beforewait = {{"Input the layout to be checked"}, {}, example, {}, usedefault},
       .onnew = {{}, {"Please type Layout to be checked (Up to 8 characters) "}, nonextension},
       .typedonlastline = false,
       .onquit = "Program ended",
