@@ -1,4 +1,5 @@
-// The korax1 program.
+// The entry of KORAX1 on the real host. The step itself is a library of its own, so that a test
+// build can run the same body on a fault-injecting host instead (tests/e2e/faultymain.cpp).
 #include "korax1.h"
 #include "toolkit/program.h"
 
