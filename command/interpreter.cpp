@@ -68,6 +68,14 @@ void closequietly(std::int16_t number) {
   }
 }
 
+// The status of the command that the words make up; notfoundstatus, after the message, when its
+// program is not found.
+int runcommandwords(const std::vector<std::string>& words) {
+  if (std::optional<int> status = runwords(words)) return *status;
+  reportbadcommand(words.front());
+  return notfoundstatus;
+}
+
 }  // namespace
 
 void reportbadcommand(std::string_view word) {
@@ -79,9 +87,7 @@ void reportbadcommand(std::string_view word) {
 int runline(std::string_view line) {
   std::vector<std::string> words = commandwords(line);
   if (words.empty()) return 0;
-  if (std::optional<int> status = runwords(words)) return *status;
-  reportbadcommand(words.front());
-  return notfoundstatus;
+  return runcommandwords(words);
 }
 
 int runbatchfile(std::int16_t number, std::string_view name) {
@@ -90,8 +96,10 @@ int runbatchfile(std::int16_t number, std::string_view name) {
     while (!toolkit::atend(number)) {
       toolkit::text line;
       toolkit::readline(number, line);
+      // A line that runs nothing (blank, remark, label) keeps the status of the last command.
       for (const auto& piece : physicallines(line))
-        if (!commandwords(piece).empty()) status = runline(piece);
+        if (std::vector<std::string> words = commandwords(piece); !words.empty())
+          status = runcommandwords(words);
     }
   } catch (const toolkit::failure&) {
     closequietly(number);
@@ -108,9 +116,7 @@ int runcommand(std::string_view line) {
   if (words.empty()) return 0;
   if (std::optional<std::string> name = batchname(words.front()))
     if (std::optional<std::int16_t> number = openbatch(*name)) return runbatchfile(*number, *name);
-  if (std::optional<int> status = runwords(words)) return *status;
-  reportbadcommand(words.front());
-  return notfoundstatus;
+  return runcommandwords(words);
 }
 
 }  // namespace korax::command
