@@ -3,6 +3,7 @@
 // past; a replacement under way is abandoned and the old file stays whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -57,8 +58,8 @@ class FilesSignals : public scratchtest {
            writeline(1, "new");
            closefile(1);
          }},
-        {"waiting for a child", call::waitpid,
-         [] { host::current().runchild("/bin/sleep", {"10"}); }},
+        // A signal already recorded when a child is to be started: none is started.
+        {"starting a child", call::waitpid, [] { host::current().runchild("/bin/sleep", {"10"}); }},
     };
   }
 };
@@ -66,7 +67,7 @@ class FilesSignals : public scratchtest {
 TEST_F(FilesSignals, AnInterruptionWithoutASignalIsRetried) {
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.what);
-    if (c.which == call::waitpid) continue;  // it would wait out the sleep
+    if (c.which == call::waitpid) continue;  // the sleep would be waited out
     failcall(c.which, 1, EINTR);
     EXPECT_EQ(codeof(c.statement), 0);
     host::posix::clearfailures();
@@ -100,11 +101,47 @@ TEST_F(FilesSignals, AnInterruptionAfterATerminatingSignalEndsTheProgramByIt) {
         },
         false);
     EXPECT_EQ(outcome, 0);
-    // The child of the last case is ended with the program, long before its sleep is over.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(contents("test.lay"), "old\r\n");
     EXPECT_EQ(names(), std::vector<std::string>{"test.lay"});
   }
+}
+
+// The signal comes while the program waits for its child: the child gets it too and is waited
+// for, and the program ends by it, long before the child's sleep would be over.
+TEST_F(FilesSignals, ASignalWhileWaitingForAChildEndsTheChildAndTheProgram) {
+  auto started = std::chrono::steady_clock::now();
+  int outcome = inchild(
+      [] {
+        auto& console = host::platform();
+        console.openconsole();
+        // The first wait is interrupted by the signal, as the kernel does when one comes.
+        static bool signalled = false;
+        host::posix::syscalls().waitpid = [](pid_t process, int* status, int options) -> pid_t {
+          if (!signalled) {
+            signalled = true;
+            ::raise(SIGTERM);
+            errno = EINTR;
+            return -1;
+          }
+          return ::waitpid(process, status, options);
+        };
+        int result = 0;
+        try {
+          host::current().runchild("/bin/sleep", {"10"});
+          result = 1;
+        } catch (const programend& end) {
+          result = end.outside == outsideend::terminate ? 0 : 2;
+        } catch (const failure&) {
+          result = 3;
+        }
+        host::posix::restoresyscalls();
+        console.closeconsole();
+        return result;
+      },
+      false);
+  EXPECT_EQ(outcome, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 }  // namespace

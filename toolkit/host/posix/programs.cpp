@@ -169,13 +169,15 @@ int posixhost::runchild(const std::string& program, const std::vector<std::strin
       error != 0)
     spawnattributes::startfailed(error);
 
+  // Looked for before each wait too: the signal may have come before the wait began.
   int status = 0;
-  while (sys::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) fail(code::illegalfunction, "runchild");
+  for (;;) {
     if (outsideend end = posix::takerecordedend(); end != outsideend::none) {
       passon(child, posix::signalof(end));
       throw programend{posix::endstatusof(end), end};
     }
+    if (sys::waitpid(child, &status, 0) >= 0) break;
+    if (errno != EINTR) fail(code::illegalfunction, "runchild");
   }
   return exitstatus(status);
 }
