@@ -21,9 +21,8 @@ std::string currentdirectory() {
   }
 }
 
-}  // namespace
-
-int main() {
+// Runs KORAX4.BAT; 1 when it cannot be read.
+int runlvsbatch() {
   std::int16_t number = 0;
   try {
     number = toolkit::freefile();
@@ -37,4 +36,17 @@ int main() {
     return 1;
   }
   return korax::command::runbatchfile(number, batchfile);
+}
+
+}  // namespace
+
+int main() {
+  // Ended from outside while the LVS program runs, it passes the end on and ends so itself.
+  auto& host = toolkit::host::current();
+  host.watchends();
+  try {
+    return runlvsbatch();
+  } catch (const toolkit::programend& ended) {
+    host.raiseend(ended.outside);
+  }
 }

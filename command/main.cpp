@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "interpreter.h"
 #include "toolkit/failure.h"
 
@@ -16,10 +17,16 @@ int main(int argc, char** argv) {
   // The command comes as one argument; more are taken as its further words.
   std::string command = argv[2];
   for (int word = 3; word < argc; ++word) command += std::string(" ") + argv[word];
+  // Ended from outside while a program of the batch runs, it passes the end on to that program
+  // and ends so itself, so that nothing of the batch outlives it.
+  auto& host = toolkit::host::current();
+  host.watchends();
   try {
     return korax::command::runcommand(command);
   } catch (const toolkit::failure& failed) {
     std::fprintf(stderr, "korax-command: %s\n", toolkit::failuremessage(failed.code));
     return 1;
+  } catch (const toolkit::programend& ended) {
+    host.raiseend(ended.outside);
   }
 }

@@ -118,39 +118,74 @@ TEST_F(SpecialFiles, MemoryFileThatIsAFifoGivesTheBuiltInDefaultInKorax2) {
   expectrestored();
 }
 
+// The pids that the stand-in notes: the interpreter that started it, and its own.
+struct notedpids {
+  pid_t interpreter = 0;
+  pid_t standin = 0;
+};
+
+const std::string notingstandin =
+    "#!/bin/sh\necho $PPID $$ > pids\necho stand-in is running\nexec sleep 60\n";
+
+notedpids readpids(const scratch& project) {
+  notedpids pids;
+  std::optional<std::string> noted = project.read("pids");
+  EXPECT_TRUE(noted.has_value());
+  if (noted) {
+    EXPECT_EQ(std::sscanf(noted->c_str(), "%d %d", &pids.interpreter, &pids.standin), 2);
+  }
+  return pids;
+}
+
+// Gone, and reaped: a zombie would still answer.
+bool gone(pid_t process) {
+  return process > 0 && ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
 // While the batch file runs, the program waits for the interpreter it started; a terminating
-// signal sent to the program alone ends both: the interpreter gets the signal passed on, and the
-// program ends by it, with the terminal given back.
-TEST_F(SpecialFiles, SignalWhileTheChildRunsEndsTheChildAndTheProgramByThatSignal) {
+// signal sent to the program alone ends them all: the interpreter gets the signal passed on and
+// passes it on to the program of the batch line, and the program ends by it, with the terminal
+// given back.
+TEST_F(SpecialFiles, SignalWhileTheBatchRunsEndsItsProgramsAndTheProgramByThatSignal) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     steprun run;
     run.project.makedirectory("tools");
-    // The stand-in notes the interpreter that started it, and itself.
-    run.project.write("tools/DRCAA",
-                      "#!/bin/sh\necho $PPID $$ > pids\necho DRC stand-in is running\n"
-                      "exec sleep 60\n",
-                      0755);
+    run.project.write("tools/DRCAA", notingstandin, 0755);
     run.startprogram("korax2", run.project.path(),
                      {"PATH=" + run.project.file("tools") + ":/usr/bin:/bin"});
     for (int question = 0; question < 3; ++question)
       ASSERT_TRUE(run.answer("\r")) << run.term.dump();
-    ASSERT_TRUE(run.term.waitfor("DRC stand-in is running")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitfor("stand-in is running")) << run.term.dump();
     run.term.sendsignal(signal);
     ending end = run.term.waitend();
     ASSERT_TRUE(end.ended) << run.term.dump();
     EXPECT_FALSE(end.exited) << end.describe();
     EXPECT_EQ(end.signal, signal) << end.describe();
-    std::optional<std::string> pids = run.project.read("pids");
-    ASSERT_TRUE(pids.has_value());
-    pid_t interpreter = 0;
-    pid_t standin = 0;
-    ASSERT_EQ(std::sscanf(pids->c_str(), "%d %d", &interpreter, &standin), 2) << *pids;
-    ::kill(standin, SIGKILL);
-    EXPECT_NE(::kill(interpreter, 0), 0) << "the interpreter outlived the program";
+    notedpids pids = readpids(run.project);
+    EXPECT_TRUE(gone(pids.interpreter)) << "the interpreter outlived the program";
+    EXPECT_TRUE(gone(pids.standin)) << "the DRC program outlived the program";
+    if (pids.standin > 0) ::kill(pids.standin, SIGKILL);
     EXPECT_EQ(run.project.read("K_ORAX2.BAT"), "DRCAA 700DRC 711XX err\r\n");
     run.expectrestored();
   }
+}
+
+// korax4 runs the LVS program itself: a terminating signal ends both.
+TEST_F(SpecialFiles, SignalWhileTheLvsProgramRunsEndsItAndKorax4ByThatSignal) {
+  project.makedirectory("tools");
+  project.write("tools/lvs", notingstandin, 0755);
+  project.write("KORAX4.BAT", "lvs control.lvs EXP.net test.lay\r\n");
+  startprogram("korax4", project.path(), {"PATH=" + project.file("tools") + ":/usr/bin:/bin"});
+  ASSERT_TRUE(term.waitfor("stand-in is running")) << term.dump();
+  term.sendsignal(SIGTERM);
+  ending end = term.waitend();
+  ASSERT_TRUE(end.ended) << term.dump();
+  EXPECT_FALSE(end.exited) << end.describe();
+  EXPECT_EQ(end.signal, SIGTERM) << end.describe();
+  notedpids pids = readpids(project);
+  EXPECT_TRUE(gone(pids.standin)) << "the LVS program outlived korax4";
+  if (pids.standin > 0) ::kill(pids.standin, SIGKILL);
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ class host {
   // Ends the process as that end from outside asked, once the console has been given back, so
   // that its caller sees it so ended.
   [[noreturn]] virtual void raiseend(outsideend end) = 0;
+  // Records the ends from outside from now on without taking the console over, for a program
+  // that leaves the terminal as it finds it: a wait for its child then passes the end on to the
+  // child and ends the program so, instead of leaving the child behind.
+  virtual void watchends() = 0;
 
   // --- files
   // The host's path form. `splitpath` takes an absolute host path apart, `joinpath` puts one

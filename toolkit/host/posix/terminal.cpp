@@ -165,8 +165,9 @@ void drainwakepipe() {
   }
 }
 
-void installhandlers() {
+void installorderly() {
   for (std::size_t i = 0; i < std::size(orderlysignals); ++i) {
+    if (orderlyinstalled[i]) continue;
     ::sigaction(orderlysignals[i], nullptr, &orderlybefore[i]);
     // A signal the caller had ignored (nohup, a background job) stays ignored.
     orderlyinstalled[i] = orderlybefore[i].sa_handler != SIG_IGN;
@@ -176,6 +177,10 @@ void installhandlers() {
     sigemptyset(&record.sa_mask);
     ::sigaction(orderlysignals[i], &record, nullptr);
   }
+}
+
+void installhandlers() {
+  installorderly();
   struct sigaction resize {};
   resize.sa_handler = recordresize;
   resize.sa_flags = SA_RESTART;
@@ -261,6 +266,10 @@ void posixhost::openconsole() {
   installhandlers();
   state.open = true;
   setraw();
+}
+
+void posixhost::watchends() {
+  installorderly();
 }
 
 void posixhost::closeconsole() noexcept {
