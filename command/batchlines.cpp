@@ -1,6 +1,8 @@
 // Splitting batch text into lines and command words.
 #include "batchlines.h"
 
+#include "toolkit/text.h"
+
 namespace korax::command {
 
 namespace {
@@ -14,14 +16,10 @@ std::string_view skipblanks(std::string_view line) {
   return line;
 }
 
-char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // REM in any letter case, followed by a blank or the end of the line.
 bool isremark(std::string_view line) {
   if (line.size() < 3) return false;
-  if (capital(line[0]) != 'R' || capital(line[1]) != 'E' || capital(line[2]) != 'M') return false;
+  if (!toolkit::equalignoringcase(line.substr(0, 3), "REM")) return false;
   return line.size() == 3 || isblank(line[3]);
 }
 

@@ -37,9 +37,7 @@ bool hasextension(std::string_view name) {
 }
 
 bool isbatchname(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  return toolkit::upcase(extension) == ".BAT";
+  return name.size() >= 4 && toolkit::equalignoringcase(name.substr(name.size() - 4), ".BAT");
 }
 
 // The file name a command word stands for when it names a batch file: the word itself with the

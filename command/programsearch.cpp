@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "dosnames.h"
 #include "host/host.h"
 #include "pathresolver.h"
 #include "toolkit/failure.h"
+#include "toolkit/text.h"
 
 namespace korax::command {
 
@@ -38,7 +38,7 @@ std::optional<std::string> findinfolder(toolkit::host::host& system, const std::
   // The exact spelling needs no listing of the folder, which is slow for the big ones.
   if (std::string exact = inside(name); system.isprogram(exact)) return exact;
   for (const auto& entry : system.entries(folder)) {
-    if (entry == name || !toolkit::dosnames::samenamefold(entry, name)) continue;
+    if (entry == name || !toolkit::equalignoringcase(entry, name)) continue;
     if (std::string path = inside(entry); system.isprogram(path)) return path;
   }
   return std::nullopt;

@@ -15,19 +15,15 @@ bool separator(char c) {
   return c == '\\' || c == '/';
 }
 
-unsigned char fold(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
-}
-
 }  // namespace
 
 splitname split(std::string_view name) {
   if (name.empty()) fail(code::badfilenameornumber, "name");
   splitname result;
   if (name.size() >= 2 && name[1] == ':') {
-    unsigned char drive = fold(static_cast<unsigned char>(name[0]));
+    char drive = upcase(name[0]);
     if (drive >= 'A' && drive <= 'Z') {
-      result.drive = static_cast<char>(drive);
+      result.drive = drive;
       name.remove_prefix(2);
     }
   }
@@ -105,15 +101,6 @@ std::string dosform(std::string_view component) {
   auto shaped = shape(component);
   if (!shaped) fail(code::badfilename, "name");
   return upcase(*shaped);
-}
-
-bool samenamefold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 std::size_t fullpathlength(const std::vector<std::string>& components) {

@@ -41,9 +41,6 @@ std::optional<std::string> shape(std::string_view component);
 // The DOS form of a new component: shaped, in capitals. 64 when the rules refuse it.
 std::string dosform(std::string_view component);
 
-// Equal without regard to the letter case of a to z.
-bool samenamefold(std::string_view a, std::string_view b);
-
 // The full path "C:\A\B" of the components, as DOS counts its length.
 std::size_t fullpathlength(const std::vector<std::string>& components);
 

@@ -59,7 +59,7 @@ std::string pick(const std::vector<std::string>& candidates) {
 std::string matchentry(const std::vector<std::string>& names, std::string_view component) {
   std::vector<std::string> candidates;
   for (const auto& name : names) {
-    if (dosnames::samenamefold(name, component)) candidates.push_back(name);
+    if (equalignoringcase(name, component)) candidates.push_back(name);
   }
   if (!candidates.empty()) return pick(candidates);
 
@@ -67,7 +67,7 @@ std::string matchentry(const std::vector<std::string>& names, std::string_view c
   if (!shaped) return {};
   for (const auto& name : names) {
     auto twin = dosnames::shape(name);
-    if (twin && dosnames::samenamefold(*twin, *shaped)) candidates.push_back(name);
+    if (twin && equalignoringcase(*twin, *shaped)) candidates.push_back(name);
   }
   return pick(candidates);
 }

@@ -1,5 +1,7 @@
-// Joining and upper-casing texts.
+// Joining texts, and the letter case of a to z.
 #include "toolkit/text.h"
+
+#include <algorithm>
 
 #include "toolkit/failure.h"
 
@@ -17,10 +19,13 @@ text join(std::initializer_list<std::string_view> pieces) {
 
 text upcase(std::string_view value) {
   text result(value);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = upcase(c);
   return result;
+}
+
+bool equalignoringcase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return upcase(x) == upcase(y); });
 }
 
 }  // namespace toolkit

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "toolkit/text.h"
+
 namespace e2e {
 
 namespace {
@@ -27,15 +29,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool number(std::string_view text, int low, int high, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool samename(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view lastcomponent(std::string_view path) {
@@ -68,7 +61,7 @@ std::int16_t faultplan::check(std::string_view operation, std::string_view path)
   std::int16_t code = 0;
   for (auto& rule : rules_) {
     if (rule.operation != operation) continue;
-    if (rule.name != "*" && !samename(rule.name, lastcomponent(path))) continue;
+    if (rule.name != "*" && !toolkit::equalignoringcase(rule.name, lastcomponent(path))) continue;
     ++rule.seen;
     if (code == 0 && (rule.call == 0 || rule.call == rule.seen)) code = rule.code;
   }

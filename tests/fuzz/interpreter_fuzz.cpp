@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "batchlines.h"
-#include "dosnames.h"
 #include "host/forwardinghost.h"
 #include "interpreter.h"
 #include "programsearch.h"
 #include "scratchdirectory.h"
+#include "toolkit/text.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void checkline(recordinghost& recorder, const std::string& line) {
   check(started.program == *program);
   check(started.arguments == std::vector<std::string>(words.begin() + 1, words.end()));
   if (words.front().find_first_of("/\\:") == std::string::npos)
-    check(toolkit::dosnames::samenamefold(fs::path(*program).filename().string(), words.front()));
+    check(toolkit::equalignoringcase(fs::path(*program).filename().string(), words.front()));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkshape(name);
   checkmatch(listing, name);
-  for (const auto& entry : listing) check(dosnames::samenamefold(entry, upcase(entry)));
+  for (const auto& entry : listing) check(equalignoringcase(entry, upcase(entry)));
 
   resolution asked = resolve(name);
   if (staysinside(name)) {

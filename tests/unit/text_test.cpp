@@ -1,4 +1,4 @@
-// Joining and upper-casing texts.
+// Joining texts, and the letter case of a to z.
 #include "toolkit/text.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,28 @@ TEST(Text, JoinFailsWithFiveOnlyPastTheLimit) {
 
 TEST(Text, UpcaseChangesOnlyAsciiLetters) {
   EXPECT_EQ(upcase("abc,Def 700drc \xe9z"), "ABC,DEF 700DRC \xe9Z");
+}
+
+TEST(Text, EqualIgnoringCaseTakesOnlyAsciiLettersAsTheSame) {
+  struct pair {
+    std::string_view a, b;
+    bool equal;
+  };
+  const pair pairs[] = {
+      {"design.fil", "DESIGN.FIL", true},
+      {"Rem", "rEM", true},
+      {"", "", true},
+      {"k_orax2.bat", "K_ORAX2.BAT", true},
+      {"\xe9", "\xc9", false},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"abc", "abcd", false},
+      {"abc", "abd", false},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(equalignoringcase(p.a, p.b), p.equal) << p.a << " / " << p.b;
+    EXPECT_EQ(equalignoringcase(p.b, p.a), p.equal) << p.b << " / " << p.a;
+  }
 }
 
 }  // namespace
