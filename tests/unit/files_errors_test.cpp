@@ -162,13 +162,13 @@ TEST_F(FilesErrors, CurrentDirectoryOfTheDrive) {
 }
 
 TEST_F(FilesErrors, TheTranslatorsOwnDefaults) {
-  using host::posix::errorcode;
+  using host::posix::codefor;
   using host::posix::operation;
-  EXPECT_EQ(errorcode(operation::openinput, EOVERFLOW), code::filenotfound);
-  EXPECT_EQ(errorcode(operation::openoutput, EOVERFLOW), code::toomanyfiles);
-  EXPECT_EQ(errorcode(operation::read, EOVERFLOW), code::deviceio);
-  EXPECT_EQ(errorcode(operation::rename, EXDEV), code::accesserror);
-  EXPECT_EQ(errorcode(operation::currentdirectory, EOVERFLOW), code::deviceunavailable);
+  EXPECT_EQ(codefor(operation::openinput, EOVERFLOW), code::filenotfound);
+  EXPECT_EQ(codefor(operation::openoutput, EOVERFLOW), code::toomanyfiles);
+  EXPECT_EQ(codefor(operation::read, EOVERFLOW), code::deviceio);
+  EXPECT_EQ(codefor(operation::rename, EXDEV), code::accesserror);
+  EXPECT_EQ(codefor(operation::currentdirectory, EOVERFLOW), code::deviceunavailable);
 }
 
 // --- Real causes.

@@ -34,7 +34,7 @@ std::int16_t defaultcode(operation op) {
 
 }  // namespace
 
-std::int16_t errorcode(operation op, int error) {
+std::int16_t codefor(operation op, int error) {
   switch (error) {
     // Disk faults: the same code whatever the operation.
     case EROFS:
@@ -94,7 +94,7 @@ std::int16_t errorcode(operation op, int error) {
 }
 
 void failfor(operation op, int error, const char* where) {
-  fail(errorcode(op, error), where);
+  fail(codefor(op, error), where);
 }
 
 }  // namespace toolkit::host::posix

@@ -16,8 +16,9 @@ enum class operation {
   currentdirectory,  // reading the current directory; default 68
 };
 
-// The run-time error code for `error` (an errno value) met by `op`.
-std::int16_t errorcode(operation op, int error);
+// The run-time error code for `error` (an errno value) met by `op`: a translation, unlike
+// toolkit::errorcode(), which is the code of the failure being handled.
+std::int16_t codefor(operation op, int error);
 
 // Throws the failure for `error` met by `op`, naming `where` for the fatal report.
 [[noreturn]] void failfor(operation op, int error, const char* where);
