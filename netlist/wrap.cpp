@@ -28,7 +28,7 @@ bool commentorblank(std::string_view line) {
 // `.END` in any letter case, alone or followed by blanks or a comment.
 bool endcard(std::string_view line) {
   std::string_view rest = withoutleadingblanks(line);
-  if (rest.size() < 4 || upcase(rest.substr(0, 4)) != ".END") return false;
+  if (rest.size() < 4 || !equalignoringcase(rest.substr(0, 4), ".END")) return false;
   if (rest.size() == 4) return true;
   char after = rest[4];
   return after == ' ' || after == '\t' || after == '$' || after == ';';
