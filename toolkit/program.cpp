@@ -49,11 +49,11 @@ void breakprogram() {
 }
 
 int runprogram(void (*mainbody)()) {
-  auto& console = host::current();
+  auto& host = host::current();
   programend end;
   try {
     try {
-      console.openconsole();
+      host.openconsole();
       mainbody();
       endprogram();
     } catch (const failure& taken) {
@@ -69,9 +69,9 @@ int runprogram(void (*mainbody)()) {
   }
   closeallquietly();
   // An end from outside that came after the last key wait still ends the program so.
-  if (end.outside == outsideend::none) end.outside = console.takeend();
-  console.closeconsole();
-  if (end.outside != outsideend::none) console.raiseend(end.outside);
+  if (end.outside == outsideend::none) end.outside = host.takeend();
+  host.closeconsole();
+  if (end.outside != outsideend::none) host.raiseend(end.outside);
   return end.exitcode;
 }
 
