@@ -20,22 +20,6 @@ using toolkit::detail::lineeditor;
 constexpr unsigned char quietspell = 0xFF;
 constexpr unsigned char togglereport = 0xFE;
 
-// A sequence parameter of ten or more digits overflows the decoder's int; the fix is on its way
-// in the decoder itself. Until it lands such inputs are passed over, so that the runs keep
-// looking for other faults. Remove this with that fix.
-bool holdslongparameter(const std::uint8_t* data, std::size_t size) {
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char byte = data[i];
-    if (byte >= '0' && byte <= '9') ++digits;
-    // The digits of one parameter run up to a separator, the next sequence or a final byte.
-    if (byte == ';' || byte == ':' || byte == 0x1b || (byte >= 0x40 && byte != togglereport))
-      digits = 0;
-    if (digits >= 10) return true;
-  }
-  return false;
-}
-
 void check(bool holds) {
   if (!holds) std::abort();
 }
@@ -65,7 +49,6 @@ void take(lineeditor& editor, std::vector<keyevent>& events) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (holdslongparameter(data, size)) return -1;
   keydecoder decoder;
   lineeditor editor;
   bool expectreport = false;
