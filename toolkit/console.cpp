@@ -7,6 +7,7 @@
 #include "consolestate.h"
 #include "lineeditor.h"
 #include "toolkit/program.h"
+#include "utf8.h"
 
 namespace toolkit {
 
@@ -24,13 +25,13 @@ class typedline {
   // The text again, the cursor at its place within it.
   void redraw(const detail::lineeditor& editor) {
     write(editor.buffer());
-    auto target = place(editor.cursor());
+    auto target = place(editor.cursorcolumn());
     // The cursor behind a text that ends in the last column of the area's last row stands on
     // the row below: the area scrolls to make it.
     while (target.row > screen_.arealast()) {
       screen_.moveto(screen_.arealast(), 1);
       screen_.lineend();
-      target = place(editor.cursor());
+      target = place(editor.cursorcolumn());
     }
     screen_.moveto(target.row, target.column);
   }
@@ -60,7 +61,7 @@ class typedline {
   }
 
   // Writes the text from its start, or from the top row when the start has scrolled off,
-  // blanking what a longer text left behind.
+  // blanking what a longer text left behind. Positions count characters, not bytes.
   void write(const text& shown) {
     std::size_t hidden = 0;
     auto start = place(0);
@@ -69,10 +70,11 @@ class typedline {
       start = {1, 1};
     }
     screen_.moveto(start.row, start.column);
-    std::string visible = hidden < shown.size() ? shown.substr(hidden) : std::string();
-    if (drawn_ > shown.size()) visible.append(drawn_ - shown.size(), ' ');
+    std::string visible = shown.substr(detail::characteroffset(shown, hidden));
+    std::size_t length = detail::charactercount(shown);
+    if (drawn_ > length) visible.append(drawn_ - length, ' ');
     screen_.characters(visible);
-    drawn_ = shown.size();
+    drawn_ = length;
   }
 
   detail::screenmodel& screen_;
@@ -92,10 +94,11 @@ class typedecho {
     std::string out(started_ ? restore : save);
     started_ = true;
     out += shown;
-    if (drawn_ > shown.size()) out.append(drawn_ - shown.size(), ' ');
+    std::size_t length = detail::charactercount(shown);
+    if (drawn_ > length) out.append(drawn_ - length, ' ');
     out += restore;
     out += shown.substr(0, editor.cursor());
-    drawn_ = shown.size();
+    drawn_ = length;
     keyboard.echo(out);
   }
 

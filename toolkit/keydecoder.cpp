@@ -3,8 +3,11 @@
 // keyboard (code 0 and the scan code of the extended key, or the character of an ordinary key).
 #include "keydecoder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+
+#include "utf8.h"
 
 namespace toolkit::detail {
 
@@ -398,9 +401,20 @@ parsed singleshift(std::string_view held) {
   }
 }
 
+// A character of one byte, or of several when they form a whole UTF-8 sequence; a byte that
+// begins no well-formed sequence is a key of its own.
+parsed character(std::string_view held, bool isquiet) {
+  auto first = static_cast<unsigned char>(held[0]);
+  std::size_t length = utf8length(first);
+  std::size_t have = std::min(held.size(), length);
+  if (length == 1 || !utf8prefix(held.substr(0, have))) return gives(1, ordinarykey(first));
+  if (have < length) return isquiet ? gives(1, ordinarykey(first)) : incomplete();
+  return gives(length, text(held.substr(0, length)));
+}
+
 parsed parse(std::string_view held, bool isquiet, bool expectreport) {
   auto first = static_cast<unsigned char>(held[0]);
-  if (first != escape) return gives(1, ordinarykey(first));
+  if (first != escape) return character(held, isquiet);
   if (held.size() == 1) return isquiet ? gives(1, chr(escape)) : incomplete();
   auto second = static_cast<unsigned char>(held[1]);
   if (second == '[' || second == 'O') {

@@ -15,8 +15,9 @@ namespace toolkit::detail {
 struct keyevent {
   enum kind { key, cursorreport, attributes };
   kind what = key;
-  text keytext;  // key: one character, or code 0 and the scan code
-  int row = 0;   // cursorreport
+  // key: one character (the bytes of a UTF-8 character), or code 0 and the scan code
+  text keytext;
+  int row = 0;  // cursorreport
   int column = 0;
   bool operator==(const keyevent&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "lineeditor.h"
 
 #include "keydecoder.h"
+#include "utf8.h"
 
 namespace toolkit::detail {
 
@@ -23,7 +24,12 @@ bool isblank(char c) {
 lineeditor::response lineeditor::press(const text& key) {
   if (key.empty()) return {outcome::editing, true};
   if (key.size() >= 2 && key[0] == '\0') return extended(static_cast<unsigned char>(key[1]));
+  if (key.size() >= 2) return put(key);
   return character(static_cast<unsigned char>(key[0]));
+}
+
+std::size_t lineeditor::cursorcolumn() const {
+  return charactercount(std::string_view(buffer_).substr(0, cursor_));
 }
 
 lineeditor::response lineeditor::character(unsigned char code) {
@@ -37,20 +43,26 @@ lineeditor::response lineeditor::character(unsigned char code) {
       cursor_ = 0;
       return {};
     case backspace:
-      if (cursor_ > 0) buffer_.erase(--cursor_, 1);
+      if (cursor_ > 0) {
+        std::size_t before = previouscharacter(buffer_, cursor_);
+        buffer_.erase(before, cursor_ - before);
+        cursor_ = before;
+      }
       return {};
     default:
       break;
   }
   if (code < 32) return {outcome::editing, true};
+  return put(chr(code));
+}
+
+// One character, of one byte or several, at the cursor; the limit counts bytes.
+lineeditor::response lineeditor::put(const text& character) {
   bool overwrite = !insert_ && cursor_ < buffer_.size();
-  if (overwrite) {
-    buffer_[cursor_] = static_cast<char>(code);
-  } else {
-    if (buffer_.size() >= longest) return {outcome::editing, true};
-    buffer_.insert(cursor_, 1, static_cast<char>(code));
-  }
-  ++cursor_;
+  std::size_t replaced = overwrite ? characterlength(buffer_, cursor_) : 0;
+  if (buffer_.size() - replaced + character.size() > longest) return {outcome::editing, true};
+  buffer_.replace(cursor_, replaced, character);
+  cursor_ += character.size();
   return {};
 }
 
@@ -59,10 +71,10 @@ lineeditor::response lineeditor::extended(unsigned char scancode) {
     case 0:  // Ctrl-Break
       return {outcome::broken};
     case scan::left:
-      if (cursor_ > 0) --cursor_;
+      cursor_ = previouscharacter(buffer_, cursor_);
       return {};
     case scan::right:
-      if (cursor_ < buffer_.size()) ++cursor_;
+      if (cursor_ < buffer_.size()) cursor_ += characterlength(buffer_, cursor_);
       return {};
     case scan::home:
       cursor_ = 0;
@@ -74,7 +86,7 @@ lineeditor::response lineeditor::extended(unsigned char scancode) {
       insert_ = !insert_;
       return {};
     case scan::del:
-      if (cursor_ < buffer_.size()) buffer_.erase(cursor_, 1);
+      if (cursor_ < buffer_.size()) buffer_.erase(cursor_, characterlength(buffer_, cursor_));
       return {};
     case scan::ctrlleft:
       wordleft();

@@ -1,5 +1,6 @@
 // The typed-line editor: a pure state machine fed one key text at a time. It holds the buffer
-// (at most 255 characters), the cursor within it and the insert mode; drawing is the caller's.
+// (at most 255 bytes), the cursor within it and the insert mode; drawing is the caller's. A
+// character of several bytes (UTF-8) is one editing unit: typed, deleted and passed over whole.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +23,15 @@ class lineeditor {
   response press(const text& key);
 
   const text& buffer() const { return buffer_; }
+  // The byte offset of the cursor in the buffer, always at the start of a character.
   std::size_t cursor() const { return cursor_; }
+  // The characters before the cursor: its column within the text.
+  std::size_t cursorcolumn() const;
   bool insertmode() const { return insert_; }
 
  private:
   response character(unsigned char code);
+  response put(const text& character);
   response extended(unsigned char scancode);
   void wordleft();
   void wordright();

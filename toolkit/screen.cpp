@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "utf8.h"
+
 namespace toolkit::detail {
 
 namespace {
@@ -62,21 +64,27 @@ void screenmodel::finish(host::host& console) {
 
 void screenmodel::item(std::string_view text) {
   int left = columns_ - column_ + 1;
-  if (!text.empty() && column_ != 1 && static_cast<int>(text.size()) > left) lineend();
+  if (!text.empty() && column_ != 1 && static_cast<int>(charactercount(text)) > left) lineend();
   characters(text);
 }
 
 void screenmodel::characters(std::string_view text) {
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = characterlength(text, at);
+    auto byte = static_cast<unsigned char>(text[at]);
     if (byte == 7) {
       bell();
-      continue;
+    } else {
+      if (column_ > columns_) lineend();
+      // A control character from a file would be taken by the terminal as a command.
+      if (byte < 32 || byte == 127) {
+        out_ += '?';
+      } else {
+        out_ += text.substr(at, length);
+      }
+      ++column_;
     }
-    if (column_ > columns_) lineend();
-    // A control character from a file would be taken by the terminal as a command.
-    out_ += byte < 32 || byte == 127 ? '?' : c;
-    ++column_;
+    at += length;
   }
 }
 

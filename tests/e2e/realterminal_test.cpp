@@ -162,5 +162,37 @@ TEST_F(RealTerminal, ASignalWhileTheToolRunsLeavesNoTerminalRepliesForTheShell) 
   EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
 }
 
+TEST_F(RealTerminal, ACharacterOfSeveralBytesIsOneKeyOneColumnAndOneEditingUnit) {
+  startprogram("korax2", project.path());
+  ASSERT_TRUE(term.waitfor(drcquestion)) << term.dump();
+  ASSERT_TRUE(answer("N"));
+  ASSERT_TRUE(term.waitfor("(Do not enter extension")) << term.dump();
+  int typedrow = term.lastrowwith("(Do not enter extension") + 1;
+  struct step {
+    std::string keys;
+    std::string shown;
+    int column;  // of the cursor
+  };
+  const std::vector<step> steps = {
+      {"AB\xc3\xa9", "AB\xc3\xa9", 4},
+      {"\x7f", "AB", 3},
+      {"\xc3\xa9\xe2\x82\xac", "AB\xc3\xa9\xe2\x82\xac", 5},
+      {"\x1b[D\x1b[D", "AB\xc3\xa9\xe2\x82\xac", 3},
+      {"x", "ABx\xe2\x82\xac", 4},
+      {"\x1b[3~", "ABx", 4},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(answer(s.keys));
+    ASSERT_TRUE(term.waitidle());
+    EXPECT_EQ(term.row(typedrow), s.shown) << term.dump();
+    EXPECT_EQ(term.cursor(), (position{typedrow, s.column})) << term.dump();
+  }
+  ASSERT_TRUE(answer("\xc3\xa9\r"));
+  ASSERT_TRUE(term.waitfor("Input the design rules")) << term.dump();
+  ASSERT_TRUE(answer("\x1b"));
+  expectended();
+  EXPECT_EQ(project.read("DRCPROG.FIL"), "ABX\xc3\xa9\r\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -163,6 +163,42 @@ TEST(ConsoleKeyDecoding, ParametersOfAnyLengthDecodeSafely) {
   EXPECT_EQ(events, (std::vector<keyevent>{{keyevent::cursorreport, {}, 24, 80}}));
 }
 
+TEST(ConsoleKeyDecoding, AUtf8CharacterIsOneKeyAndOtherUpperBytesAreKeysOfTheirOwn) {
+  const std::vector<sequencecase> cases = {
+      {"two bytes", "\xc3\xa9", "\xc3\xa9"},
+      {"three bytes", "\xe2\x82\xac", "\xe2\x82\xac"},
+      {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(std::string(c.bytes) + "k"), (std::vector<text>{c.key, chr('k')}))
+        << c.terminal;
+  }
+  struct bytescase {
+    const char* name;
+    const char* bytes;
+    std::vector<text> keys;
+  };
+  const std::vector<bytescase> notutf8 = {
+      {"a code page character before a letter", "\xe9t", {chr(0xe9), chr('t')}},
+      {"a lone continuation byte", "\xa9", {chr(0xa9)}},
+      {"an overlong form", "\xc0\xaf", {chr(0xc0), chr(0xaf)}},
+      {"a surrogate", "\xed\xa0\x80", {chr(0xed), chr(0xa0), chr(0x80)}},
+      {"a lead byte cut short by the quiet input", "\xe2\x82", {chr(0xe2), chr(0x82)}},
+      {"a lead byte before Esc", "\xc3\x1b", {chr(0xc3), chr(27)}},
+  };
+  for (const auto& c : notutf8) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+
+  // Split across reads it is still one key, held until its last byte.
+  keydecoder decoder;
+  std::vector<keyevent> events;
+  decoder.feed(0xe2, events);
+  decoder.feed(0x82, events);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(decoder.pending());
+  decoder.feed(0xac, events);
+  EXPECT_EQ(events, (std::vector<keyevent>{{keyevent::key, "\xe2\x82\xac"}}));
+}
+
 TEST(ConsoleKeyDecoding, LoneEscAndUnfinishedSequencesWhenTheInputGoesQuiet) {
   struct quietcase {
     const char* name;

@@ -35,6 +35,19 @@ TEST(ConsolePrinting, PlainTranscriptFollowsTheLineFitRule) {
        },
        "Count:  53 \n"},
       {"zero", [] { printnumber(0); }, " 0 \n"},
+      {"a UTF-8 character counts one column",
+       [] {
+         printpart(repeated('a', 30));
+         printline(repeated('b', 40) + "\xc3\xa9\xc3\xa9\xe2\x82\xac" + repeated('c', 7));
+       },
+       repeated('a', 30) + repeated('b', 40) + "\xc3\xa9\xc3\xa9\xe2\x82\xac" + repeated('c', 7) +
+           "\n"},
+      {"bytes that are no UTF-8 count one column each",
+       [] {
+         printpart(repeated('a', 30));
+         printline(repeated('b', 45) + "\xe9\xe9\xe9\xe9\xe9\xe9");
+       },
+       repeated('a', 30) + "\n" + repeated('b', 45) + "\xe9\xe9\xe9\xe9\xe9\xe9\n"},
       {"negative", [] { printnumber(-5); }, "-5 \n"},
       {"smallest", [] { printnumber(-32768); }, "-32768 \n"},
       {"largest", [] { printnumber(32767); }, " 32767 \n"},

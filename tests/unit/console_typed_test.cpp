@@ -33,6 +33,8 @@ const text ctrlright = extendedkey(116);
 const text ctrlend = extendedkey(117);
 const text backspace = chr(8);
 const text esc = chr(27);
+const text eacute = "\xc3\xa9";
+const text euro = "\xe2\x82\xac";
 
 // Each character of a plain string is one key.
 std::vector<text> keys(std::string_view typed) {
@@ -77,6 +79,20 @@ TEST(ConsoleLineEditor, KeyTable) {
       {"Ctrl-Right by words", keys("ab cd") + std::vector{home, ctrlright}, "ab cd", 3, 0},
       {"Ctrl-End deletes to the end", keys("abcd") + std::vector{home, right, ctrlend}, "a", 1, 0},
       {"upper half characters are typed", keys("\xe9\xff"), "\xe9\xff", 2, 0},
+      // A UTF-8 character comes as one key of its bytes and is edited whole; a byte that is no
+      // part of one (a DOS code page's character) stays a unit of its own.
+      {"Backspace takes a whole character", {chr('D'), eacute, backspace}, "D", 1, 0},
+      {"Left passes over it whole", std::vector{eacute, euro, left, left} + keys("x"),
+       "x\xe2\x82\xac", 1, 0},
+      {"overwrite replaces it whole", std::vector{euro, home} + keys("a"), "a", 1, 0},
+      {"a character overwrites one byte", keys("ab") + std::vector{home, euro},
+       "\xe2\x82\xac"
+       "b",
+       3, 0},
+      {"Del takes it whole", {eacute, euro, home, del}, "\xe2\x82\xac", 0, 0},
+      {"Right passes over it whole", {eacute, euro, home, right, del}, "\xc3\xa9", 2, 0},
+      {"a stray byte beside it is a unit of its own",
+       keys("\xe9") + std::vector{eacute, backspace, backspace}, "", 0, 0},
   };
   for (const auto& c : cases) {
     lineeditor editor;
@@ -110,6 +126,21 @@ TEST(ConsoleLineEditor, TheTextStopsAt255Characters) {
   EXPECT_FALSE(editor.press(ins).bell);
   EXPECT_TRUE(editor.press("w").bell);
   EXPECT_EQ(editor.buffer(), "z" + std::string(254, 'x'));
+}
+
+TEST(ConsoleLineEditor, TheLimitCountsBytes) {
+  lineeditor editor;
+  for (int i = 0; i < 127; ++i) EXPECT_FALSE(editor.press(eacute).bell);
+  // 254 bytes: a third byte of a character does not fit, a single byte does.
+  EXPECT_TRUE(editor.press(euro).bell);
+  EXPECT_FALSE(editor.press("x").bell);
+  EXPECT_EQ(editor.buffer().size(), 255u);
+  EXPECT_EQ(editor.cursorcolumn(), 128u);
+  // Overwriting a two-byte character with a three-byte one would make 256.
+  EXPECT_FALSE(editor.press(home).bell);
+  EXPECT_TRUE(editor.press(euro).bell);
+  EXPECT_FALSE(editor.press("y").bell);
+  EXPECT_EQ(editor.buffer().size(), 254u);
 }
 
 // --- readtyped with redirected input and output
