@@ -23,9 +23,18 @@ bool isblank(char c) {
 
 lineeditor::response lineeditor::press(const text& key) {
   if (key.empty()) return {outcome::editing, true};
-  if (key.size() >= 2 && key[0] == '\0') return extended(static_cast<unsigned char>(key[1]));
-  if (key.size() >= 2) return put(key);
-  return character(static_cast<unsigned char>(key[0]));
+  response result;
+  if (key.size() >= 2 && key[0] == '\0') {
+    result = extended(static_cast<unsigned char>(key[1]));
+  } else if (key.size() >= 2) {
+    result = put(key);
+  } else {
+    result = character(static_cast<unsigned char>(key[0]));
+  }
+  // Single bytes typed or deleted beside each other can come to form one character: the cursor
+  // never stands inside it.
+  cursor_ = nextboundary(buffer_, cursor_);
+  return result;
 }
 
 std::size_t lineeditor::cursorcolumn() const {

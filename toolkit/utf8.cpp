@@ -61,6 +61,12 @@ std::size_t characteroffset(std::string_view text, std::size_t index) {
   return at;
 }
 
+std::size_t nextboundary(std::string_view text, std::size_t at) {
+  std::size_t boundary = 0;
+  while (boundary < at && boundary < text.size()) boundary += characterlength(text, boundary);
+  return boundary;
+}
+
 std::size_t previouscharacter(std::string_view text, std::size_t at) {
   // Forward from the start: going back from `at` cannot tell a stray continuation byte from the
   // end of a sequence.

@@ -24,6 +24,9 @@ std::size_t charactercount(std::string_view text);
 // The byte offset of the character numbered `index` (text.size() at or past the end).
 std::size_t characteroffset(std::string_view text, std::size_t index);
 
+// The first character boundary at or after `at`.
+std::size_t nextboundary(std::string_view text, std::size_t at);
+
 // The byte offset of the character that ends at `at` (a character boundary), 0 at the start.
 std::size_t previouscharacter(std::string_view text, std::size_t at);
 

@@ -1,8 +1,9 @@
 // Terminal bytes through the key decoder into the line editor. Bytes that a UTF-8 terminal never
 // sends steer the run: 0xFF is a quiet spell of the input (the escape timeout), 0xFE turns the
-// wait for a cursor position report on or off. Checked: every key is one character or code 0 and
-// a scan code; nothing stays held after a quiet spell; a refused key changes nothing; the line
-// never outgrows its limit and the cursor stays within it.
+// wait for a cursor position report on or off. Checked: every key is one byte, a whole UTF-8
+// character, or code 0 and a scan code; nothing stays held after a quiet spell; a refused key
+// changes nothing; the line never outgrows its limit and the cursor stays within it, at the start
+// of a character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "keydecoder.h"
 #include "lineeditor.h"
+#include "utf8.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ void press(lineeditor& editor, const toolkit::text& key) {
     check(editor.buffer() == before && editor.cursor() == cursor && editor.insertmode() == insert);
   check(editor.buffer().size() <= lineeditor::longest);
   check(editor.cursor() <= editor.buffer().size());
+  check(toolkit::detail::characteroffset(editor.buffer(), editor.cursorcolumn()) ==
+        editor.cursor());
   if (response.state != lineeditor::outcome::editing) editor = lineeditor{};
 }
 
@@ -40,7 +44,9 @@ void take(lineeditor& editor, std::vector<keyevent>& events) {
   for (const keyevent& event : events) {
     if (event.what != keyevent::key) continue;
     const toolkit::text& key = event.keytext;
-    check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
+    bool character =
+        !key.empty() && key[0] != '\0' && toolkit::detail::characterlength(key, 0) == key.size();
+    check(character || (key.size() == 2 && key[0] == '\0'));
     press(editor, key);
   }
   events.clear();

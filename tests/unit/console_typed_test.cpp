@@ -93,6 +93,8 @@ TEST(ConsoleLineEditor, KeyTable) {
       {"Right passes over it whole", {eacute, euro, home, right, del}, "\xc3\xa9", 2, 0},
       {"a stray byte beside it is a unit of its own",
        keys("\xe9") + std::vector{eacute, backspace, backspace}, "", 0, 0},
+      {"bytes that come to form a character are one unit",
+       keys("a\xa9") + std::vector{home} + keys("\xc3") + std::vector{left, del}, "", 0, 0},
   };
   for (const auto& c : cases) {
     lineeditor editor;
