@@ -2,6 +2,7 @@
 // draws the line editor's text from where typing began, over the next rows when it is long.
 #include "toolkit/console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "consolestate.h"
@@ -16,15 +17,23 @@ namespace {
 const text breakmark = "*Break*";
 
 // The typed line on the screen: it stands from the cursor where typing began, and moves up with
-// the printing area when the area scrolls.
+// the printing area when the area scrolls. After a resize it is found again from where the
+// terminal's cursor now stands, and drawn anew in the new width.
 class typedline {
  public:
   explicit typedline(detail::screenmodel& screen)
-      : screen_(screen), row_(screen.row()), column_(screen.column()), scrolls_(screen.scrolls()) {}
+      : screen_(screen),
+        row_(screen.row()),
+        column_(screen.column()),
+        scrolls_(screen.scrolls()),
+        columns_(screen.columns()),
+        resizes_(screen.resizes()) {}
 
   // The text again, the cursor at its place within it.
   void redraw(const detail::lineeditor& editor) {
+    followresize();
     write(editor.buffer());
+    drawncursor_ = editor.cursorcolumn();
     auto target = place(editor.cursorcolumn());
     // The cursor behind a text that ends in the last column of the area's last row stands on
     // the row below: the area scrolls to make it.
@@ -40,6 +49,7 @@ class typedline {
   // filled its row leaves no empty row. What was drawn before is never longer than this.
   void show(const text& final) {
     if (screen_.terminal()) {
+      followresize();
       write(final);
     } else {
       screen_.characters(final);
@@ -57,7 +67,46 @@ class typedline {
 
   position place(std::size_t index) const {
     int offset = column_ - 1 + static_cast<int>(index);
-    return {startrow() + offset / screen_.columns(), offset % screen_.columns() + 1};
+    return {startrow() + offset / columns_, offset % columns_ + 1};
+  }
+
+  // A terminal keeps each row where it stands relative to the cursor, cut to the new width:
+  // the start is as many rows above the cursor as it was before. Everything from there to the
+  // end of the area is erased, so that no piece of the old drawing stays, and the whole text is
+  // drawn again. A terminal that lost rows at the top may have pushed the text onto the bottom
+  // row, below the area: it is erased there and drawn on the area's last row, the area
+  // scrolling to make room.
+  void followresize() {
+    if (screen_.resizes() == resizes_) return;
+    int rowsabove = (column_ - 1 + static_cast<int>(drawncursor_)) / columns_;
+    int row = std::max(1, screen_.row() - rowsabove);
+    int column = column_;
+    if (column > screen_.columns()) {
+      column = 1;
+      ++row;
+    }
+    if (row > screen_.arealast()) {
+      for (int below = screen_.arealast() + 1; below <= screen_.rows(); ++below) {
+        screen_.moveto(below, 1);
+        screen_.erasetorowend();
+      }
+      for (; row > screen_.arealast(); --row) {
+        screen_.moveto(screen_.arealast(), 1);
+        screen_.lineend();
+      }
+    }
+    row_ = row;
+    column_ = column;
+    scrolls_ = screen_.scrolls();
+    columns_ = screen_.columns();
+    resizes_ = screen_.resizes();
+    drawn_ = 0;
+    screen_.moveto(row_, column_);
+    screen_.erasetorowend();
+    for (int below = row_ + 1; below <= screen_.arealast(); ++below) {
+      screen_.moveto(below, 1);
+      screen_.erasetorowend();
+    }
   }
 
   // Writes the text from its start, or from the top row when the start has scrolled off,
@@ -81,7 +130,10 @@ class typedline {
   int row_;
   int column_;
   long scrolls_;
+  int columns_;  // the width that the text was drawn in
+  long resizes_;
   std::size_t drawn_ = 0;
+  std::size_t drawncursor_ = 0;  // the cursor's column in the text as last drawn
 };
 
 // The typed line on the keyboard's terminal while the output goes elsewhere (a pipe to a log),

@@ -31,6 +31,7 @@ bool screenmodel::begin(host::host& console) {
   } else if (console.takeresize() && terminal_) {
     setsize(console.screen());
     resized = true;
+    ++resizes_;
     areaset_ = false;
   }
   if (terminal_ && !areaset_) {
@@ -125,6 +126,10 @@ void screenmodel::clear() {
     out_ += '\n';
   }
   column_ = 1;
+}
+
+void screenmodel::erasetorowend() {
+  if (terminal_) out_ += "\x1b[K";
 }
 
 void screenmodel::moveto(int row, int column) {

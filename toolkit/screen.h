@@ -47,6 +47,10 @@ class screenmodel {
   int arealast() const { return arealast_; }
   // How often the printing area has scrolled, so that a text shown on it can be found again.
   long scrolls() const { return scrolls_; }
+  // How often the terminal has changed its size, so that a text shown on it is drawn anew.
+  long resizes() const { return resizes_; }
+  // Terminal only: erases from the cursor to the end of its row.
+  void erasetorowend();
 
  private:
   void setsize(host::screensize size);
@@ -63,6 +67,7 @@ class screenmodel {
   int row_ = 25;
   int column_ = 1;
   long scrolls_ = 0;
+  long resizes_ = 0;
 };
 
 }  // namespace toolkit::detail

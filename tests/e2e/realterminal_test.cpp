@@ -194,5 +194,52 @@ TEST_F(RealTerminal, ACharacterOfSeveralBytesIsOneKeyOneColumnAndOneEditingUnit)
   EXPECT_EQ(project.read("DRCPROG.FIL"), "ABX\xc3\xa9\r\n");
 }
 
+TEST_F(RealTerminal, AResizeWhileALineIsTypedLeavesTheLineWholeAndNothingStale) {
+  struct resize {
+    int columns;
+    int rows;
+  };
+  // Fewer rows push the rows above the cursor up; fewer columns also cut them.
+  for (resize to : {resize{80, 15}, resize{30, 18}, resize{100, 30}}) {
+    SCOPED_TRACE(std::to_string(to.columns) + " x " + std::to_string(to.rows));
+    steprun run;
+    run.startprogram("korax2", run.project.path());
+    ASSERT_TRUE(run.term.waitfor(drcquestion)) << run.term.dump();
+    ASSERT_TRUE(run.answer("Y"));
+    ASSERT_TRUE(run.term.waitfor("Input the design rules")) << run.term.dump();
+    ASSERT_TRUE(run.answer("Y"));
+    ASSERT_TRUE(run.term.waitfor("Input the layout")) << run.term.dump();
+    ASSERT_TRUE(run.answer("N"));
+    ASSERT_TRUE(run.answer("lay-ABCDEFGH"));
+    ASSERT_TRUE(run.term.waitidle());
+    run.term.resize(to.columns, to.rows);
+    ASSERT_TRUE(
+        run.answer("\x1b[D"
+                   "IJ"));
+    ASSERT_TRUE(run.term.waitidle());
+    const std::string typed = "lay-ABCDEFGIJ";
+    int row = run.term.lastrowwith("lay-");
+    ASSERT_NE(row, 0) << run.term.dump();
+    EXPECT_EQ(run.term.row(row), typed.substr(0, to.columns)) << run.term.dump();
+    for (int r = 1; r <= run.term.rows(); ++r) {
+      if (r == row) continue;
+      EXPECT_EQ(run.term.row(r).find("ABC"), std::string::npos) << r << "\n" << run.term.dump();
+    }
+    EXPECT_EQ(run.term.cursor(), (position{row, 14})) << run.term.dump();
+    ASSERT_TRUE(run.answer("\r"));
+    ASSERT_NO_FATAL_FAILURE(run.expectended());
+    // All that was shown: the typed line once, and what followed below it.
+    lines all = run.shown();
+    auto typedat = std::find(all.begin(), all.end(), typed.substr(0, to.columns));
+    EXPECT_EQ(std::count(all.begin(), all.end(), typed.substr(0, to.columns)), 1) << shownlist(all);
+    auto runningat = std::find_if(all.begin(), all.end(), [](const std::string& line) {
+      return line.starts_with("Running:");
+    });
+    EXPECT_TRUE(typedat < runningat && runningat != all.end()) << shownlist(all);
+
+    EXPECT_EQ(run.project.read("LAYOUT.CHK"), "LAY-ABCDEFGIJ\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace e2e
