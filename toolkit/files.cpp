@@ -107,6 +107,53 @@ void takelinefeed(slot& file, const char* where) {
   if (peek(file, where) == '\n') take(file, where);
 }
 
+// A field that begins with a double quote, taken up to the closing one or the end of the file,
+// line ends and commas included; the quotes are no part of it. Blanks behind it are skipped.
+text quotedfield(slot& file, const char* where) {
+  take(file, where);
+  text value;
+  int c;
+  while ((c = take(file, where)) != endofcontent && c != '"') append(value, c, where);
+  while (peek(file, where) == ' ') take(file, where);
+  return value;
+}
+
+// Any other field, up to a comma, a carriage return or the end of the file. Line feeds and NULs
+// are dropped, and so is a carriage return right after a line feed: only a CR that comes first,
+// as in CR LF, ends a line, and LF CR is no line end. Trailing blanks fall away: they are held
+// back until something follows them.
+text plainfield(slot& file, const char* where) {
+  text value;
+  std::size_t blanks = 0;
+  bool afterlinefeed = false;
+  int c;
+  while ((c = peek(file, where)) != endofcontent && c != ',') {
+    if (c == '\r' && !afterlinefeed) break;
+    take(file, where);
+    afterlinefeed = c == '\n';
+    if (c == '\n' || c == '\r' || c == 0) continue;
+    if (c == ' ') {
+      ++blanks;
+      continue;
+    }
+    for (; blanks > 0; --blanks) append(value, ' ', where);
+    append(value, c, where);
+  }
+  return value;
+}
+
+// What ends a field: a comma, or a carriage return with the line feed behind it. Anything else
+// stays for the next read.
+void takeseparator(slot& file, const char* where) {
+  int c = peek(file, where);
+  if (c == ',') {
+    take(file, where);
+  } else if (c == '\r') {
+    take(file, where);
+    takelinefeed(file, where);
+  }
+}
+
 // Hands the buffered lines to the host. A full disk closes the file and frees its number; after
 // any other failure the number stays in use. The failed bytes are gone either way.
 void flush(slot& file, const char* where) {
@@ -181,50 +228,13 @@ void readvalue(std::int16_t number, text& variable) {
   constexpr const char* where = "readvalue";
   slot& file = readable(number, where);
   if (peek(file, where) == endofcontent) fail(code::pastend, where);
-
   int c = peek(file, where);
   while (c == ' ' || c == '\t' || c == '\n') {
     take(file, where);
     c = peek(file, where);
   }
-
-  text value;
-  if (c == '"') {
-    take(file, where);
-    while ((c = take(file, where)) != endofcontent && c != '"') append(value, c, where);
-    while (peek(file, where) == ' ') take(file, where);
-    c = peek(file, where);
-    if (c == ',') {
-      take(file, where);
-    } else if (c == '\r') {
-      take(file, where);
-      takelinefeed(file, where);
-    }
-  } else {
-    // Blanks are held back until something follows them, so that trailing ones fall away.
-    std::size_t blanks = 0;
-    bool afterlinefeed = false;
-    while ((c = peek(file, where)) != endofcontent && c != ',') {
-      if (c == '\r' && !afterlinefeed) break;
-      take(file, where);
-      bool linefeed = c == '\n';
-      bool dropped = linefeed || c == '\r' || c == 0;
-      afterlinefeed = linefeed;
-      if (dropped) continue;
-      if (c == ' ') {
-        ++blanks;
-        continue;
-      }
-      for (; blanks > 0; --blanks) append(value, ' ', where);
-      append(value, c, where);
-    }
-    if (c == ',') {
-      take(file, where);
-    } else if (c == '\r') {
-      take(file, where);
-      takelinefeed(file, where);
-    }
-  }
+  text value = c == '"' ? quotedfield(file, where) : plainfield(file, where);
+  takeseparator(file, where);
   variable = std::move(value);
 }
 
