@@ -163,46 +163,52 @@ void removeleftovers(const std::string& target) {
   }
 }
 
+// Whatever an in-place open would refuse (read-only, not a regular file, a read-only disk) is
+// refused before anything is written; the probe neither creates nor truncates. The old file's
+// status, when there is one.
+std::optional<struct stat> probereplaced(const std::string& target) {
+  if (notafile(target)) fail(code::accesserror, "open");
+  int probe = opennow(target, O_WRONLY);
+  if (probe < 0) {
+    if (errno != ENOENT) posix::failfor(operation::openoutput, errno, "open");
+    return std::nullopt;
+  }
+  struct stat old {};
+  bool known = sys::fstat(probe, &old) == 0;
+  sys::close(probe);
+  if (!known) return std::nullopt;
+  if (!S_ISREG(old.st_mode)) fail(code::accesserror, "open");
+  return old;
+}
+
+// The replacement keeps the old file's owner where the host allows it, and its permissions.
+void keepownerandmode(int fd, const std::string& temporary, const struct stat& old) {
+  (void)sys::fchown(fd, old.st_uid, old.st_gid);
+  if (sys::fchmod(fd, old.st_mode & 07777) != 0) {
+    int error = errno;
+    sys::close(fd);
+    sys::unlink(temporary.c_str());
+    posix::failfor(operation::openoutput, error, "open");
+  }
+}
+
 filehandle openforreplacement(const std::string& path) {
   std::string target = replacedfile(path);
-
-  // Whatever an in-place open would refuse (read-only, not a regular file, a read-only disk) is
-  // refused now, before anything is written. The probe neither creates nor truncates.
-  if (notafile(target)) fail(code::accesserror, "open");
-  struct stat old {};
-  bool exists = false;
-  int probe = opennow(target, O_WRONLY);
-  if (probe >= 0) {
-    exists = sys::fstat(probe, &old) == 0;
-    sys::close(probe);
-    if (exists && !S_ISREG(old.st_mode)) fail(code::accesserror, "open");
-  } else if (errno != ENOENT) {
-    posix::failfor(operation::openoutput, errno, "open");
-  }
-
+  std::optional<struct stat> old = probereplaced(target);
   removeleftovers(target);
   std::string prefix = temporaryprefix(target, sys::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = prefix + std::to_string(++temporarycounter);
-    int fd = opennow(temporary, O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : 0666);
+    int fd = opennow(temporary, O_WRONLY | O_CREAT | O_EXCL, old ? 0600 : 0666);
     if (fd < 0) {
       int error = errno;
       if (error == EEXIST) continue;
       // A writable file in a directory that takes no new names: write it in place, as the
       // in-place open that the probe allowed would.
-      if (exists && (error == EACCES || error == EPERM)) return openforoutput(target);
+      if (old && (error == EACCES || error == EPERM)) return openforoutput(target);
       posix::failfor(operation::openoutput, error, "open");
     }
-    if (exists) {
-      // The replacement keeps the old file's owner where the host allows it, and its permissions.
-      (void)sys::fchown(fd, old.st_uid, old.st_gid);
-      if (sys::fchmod(fd, old.st_mode & 07777) != 0) {
-        int error = errno;
-        sys::close(fd);
-        sys::unlink(temporary.c_str());
-        posix::failfor(operation::openoutput, error, "open");
-      }
-    }
+    if (old) keepownerandmode(fd, temporary, *old);
     replacements[fd] = {target, temporary};
     return fd;
   }
