@@ -158,14 +158,14 @@ void takeseparator(slot& file, const char* where) {
 // any other failure the number stays in use. The failed bytes are gone either way.
 void flush(slot& file, const char* where) {
   if (file.pending.empty()) return;
-  auto& files = host::current();
+  auto& host = host::current();
   try {
-    files.write(file.handle, file.pending.data(), file.pending.size());
+    host.write(file.handle, file.pending.data(), file.pending.size());
     file.pending.clear();
   } catch (const failure& failed) {
     file.pending.clear();
     if (failed.code == code::diskfull) {
-      files.discard(file.handle);
+      host.discard(file.handle);
       file = slot{};
     }
     fail(failed.code, where);
@@ -184,22 +184,22 @@ void openfile(std::string_view name, std::int16_t number, host::openmode mode, c
   if (findslot(number) != nullptr) fail(code::filealreadyopen, where);
 
   // Two numbers may read one file; writing conflicts with every other use of it.
-  auto& files = host::current();
+  auto& host = host::current();
   bool writing = mode != host::openmode::input;
-  auto identity = files.identity(path);
+  auto identity = host.identity(path);
   for (const auto& open : slots) {
     if (open.inuse && (writing || open.output) && samefile(open, path, identity))
       fail(code::filealreadyopen, where);
   }
 
-  auto handle = asservice(where, [&] { return files.open(path, mode); });
+  auto handle = asservice(where, [&] { return host.open(path, mode); });
   slot& opened = slots[static_cast<std::size_t>(number)];
   opened = slot{};
   opened.inuse = true;
   opened.output = writing;
   opened.replacing = mode == host::openmode::replace;
   opened.path = std::move(path);
-  opened.identity = files.identity(opened.path);
+  opened.identity = host.identity(opened.path);
   opened.handle = handle;
 }
 
@@ -279,20 +279,20 @@ void closefile(std::int16_t number) {
   // Whatever fails from here on, the file is closed and its number free.
   slot file = std::move(*found);
   *found = slot{};
-  auto& files = host::current();
+  auto& host = host::current();
   if (!file.pending.empty()) {
     try {
-      files.write(file.handle, file.pending.data(), file.pending.size());
+      host.write(file.handle, file.pending.data(), file.pending.size());
     } catch (const failure& failed) {
-      files.discard(file.handle);
+      host.discard(file.handle);
       fail(failed.code, where);
     } catch (...) {
       // The program ends (a signal from outside): the handle is given up all the same.
-      files.discard(file.handle);
+      host.discard(file.handle);
       throw;
     }
   }
-  asservice(where, [&] { files.close(file.handle); });
+  asservice(where, [&] { host.close(file.handle); });
 }
 
 void closeall() {
@@ -300,7 +300,7 @@ void closeall() {
 }
 
 void closeallquietly() noexcept {
-  auto& files = host::current();
+  auto& host = host::current();
   for (auto& file : slots) {
     if (!file.inuse) continue;
     slot taken = std::move(file);
@@ -308,18 +308,18 @@ void closeallquietly() noexcept {
     // A replacement is abandoned: at an end like this its content may be short of what the
     // program meant to write, and the old file is whole. Plain files are written out.
     if (taken.replacing || !taken.output) {
-      files.discard(taken.handle);
+      host.discard(taken.handle);
       continue;
     }
     try {
       if (!taken.pending.empty())
-        files.write(taken.handle, taken.pending.data(), taken.pending.size());
+        host.write(taken.handle, taken.pending.data(), taken.pending.size());
     } catch (...) {
-      files.discard(taken.handle);
+      host.discard(taken.handle);
       continue;
     }
     try {
-      files.close(taken.handle);
+      host.close(taken.handle);
     } catch (...) {
       // The handle is gone all the same; nothing is left to do at this end.
     }

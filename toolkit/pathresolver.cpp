@@ -24,17 +24,17 @@ namespace toolkit::detail {
 
 namespace {
 
-std::string child(host::host& files, host::pathparts path, std::string name) {
+std::string child(host::host& host, host::pathparts path, std::string name) {
   path.components.push_back(std::move(name));
-  return files.joinpath(path);
+  return host.joinpath(path);
 }
 
 // Where a name starts: the current directory for a relative name on the current drive, else the
 // root of the drive it names (or of the current one).
-host::pathparts start(host::host& files, const dosnames::splitname& split) {
-  std::string root = files.driveroot(split.drive);
+host::pathparts start(host::host& host, const dosnames::splitname& split) {
+  std::string root = host.driveroot(split.drive);
   if (split.absolute) return {root, {}};
-  host::pathparts current = files.splitpath(files.currentdirectory());
+  host::pathparts current = host.splitpath(host.currentdirectory());
   if (split.drive != 0 && root != current.root) return {root, {}};
   return current;
 }
@@ -74,9 +74,9 @@ std::string matchentry(const std::vector<std::string>& names, std::string_view c
 
 std::string resolvepath(std::string_view name) {
   auto split = dosnames::split(name);
-  auto& files = host::current();
+  auto& host = host::current();
 
-  host::pathparts path = start(files, split);
+  host::pathparts path = start(host, split);
   auto& components = path.components;
   std::size_t inherited = components.size();  // leading components that the current directory gave
 
@@ -89,11 +89,11 @@ std::string resolvepath(std::string_view name) {
       inherited = std::min(inherited, components.size());
       continue;
     }
-    auto names = files.entries(files.joinpath(path));
+    auto names = host.entries(host.joinpath(path));
     auto found = matchentry(names, component);
     // A directory that cannot be listed may still be searched: the name as typed.
     if (found.empty() && names.empty() &&
-        files.kind(child(files, path, component)) != host::entrykind::missing)
+        host.kind(child(host, path, component)) != host::entrykind::missing)
       found = component;
     components.push_back(found.empty() ? dosnames::dosform(component) : found);
   }
@@ -101,7 +101,7 @@ std::string resolvepath(std::string_view name) {
   std::vector<std::string> added(components.begin() + static_cast<std::ptrdiff_t>(inherited),
                                  components.end());
   if (dosnames::fullpathlength(added) > dosnames::maxpathlength) fail(code::badfilename, "name");
-  return files.joinpath(path);
+  return host.joinpath(path);
 }
 
 }  // namespace toolkit::detail
