@@ -2,14 +2,9 @@
 #include "toolkit/keyboard.h"
 
 #include "consolestate.h"
+#include "keytable.h"
 
 namespace toolkit {
-
-namespace {
-
-constexpr unsigned char escape = 27;
-
-}  // namespace
 
 text pollkey() {
   auto key = detail::console().keys.poll(host::current());
@@ -19,13 +14,13 @@ text pollkey() {
 text waitkey() {
   auto key = detail::console().keys.next(host::current());
   // Redirected input that has ended counts as the key pressed.
-  if (!key) return chr('\r');
+  if (!key) return chr(detail::keycode::enter);
   return key->substr(0, 1);
 }
 
 std::int16_t keycode() {
   auto key = detail::console().keys.next(host::current());
-  if (!key) return escape;
+  if (!key) return detail::keycode::escape;
   // The key text and a code 0 behind it, low byte first.
   auto low = static_cast<unsigned char>((*key)[0]);
   auto high = key->size() > 1 ? static_cast<unsigned char>((*key)[1]) : 0;

@@ -1,6 +1,7 @@
 // The key decoder: the sequences of xterm, VT220, the linux console, rxvt and tmux/screen in
 // both cursor-key modes and with xterm modifier parameters, mapped to the keys of the DOS
 // keyboard (code 0 and the scan code of the extended key, or the character of an ordinary key).
+// A sequence is first read (its parameters and final byte), then looked up in the tables below.
 #include "keydecoder.h"
 
 #include <algorithm>
@@ -13,14 +14,76 @@ namespace toolkit::detail {
 
 namespace {
 
-constexpr unsigned char escape = 0x1b;
+constexpr unsigned char escape = keycode::escape;
 // A sequence longer than this is not one the decoder knows; it is swallowed.
 constexpr std::size_t longestsequence = 32;
+// No key or reply of a terminal carries a larger number; a longer run of digits makes the
+// sequence one that the decoder does not know.
+constexpr int largestparameter = 99999;
 
-// The modifier of an xterm parameter (1 + shift 1, alt 2, ctrl 4, meta 8), reduced to the one
-// that picks the DOS key.
-enum class modifier { none, shift, alt, ctrl };
+// --- the terminals' sequences as data
 
+// ESC [ or ESC O and a final letter: the cursor keys and F1 to F4.
+struct finalkey {
+  char final;
+  extended key;
+};
+constexpr finalkey cursorfinals[] = {
+    {'A', extended::up},   {'B', extended::down}, {'C', extended::right}, {'D', extended::left},
+    {'H', extended::home}, {'F', extended::end},  {'P', extended::f1},    {'Q', extended::f2},
+    {'R', extended::f3},   {'S', extended::f4},
+};
+
+// ESC [ number ~ of VT220, the linux console, rxvt and xterm.
+struct numberkey {
+  int number;
+  extended key;
+};
+constexpr numberkey tildenumbers[] = {
+    {1, extended::home}, {7, extended::home}, {2, extended::insert}, {3, extended::del},
+    {4, extended::end},  {8, extended::end},  {5, extended::pageup}, {6, extended::pagedown},
+    {11, extended::f1},  {12, extended::f2},  {13, extended::f3},    {14, extended::f4},
+    {15, extended::f5},  {17, extended::f6},  {18, extended::f7},    {19, extended::f8},
+    {20, extended::f9},  {21, extended::f10}, {23, extended::f11},   {24, extended::f12},
+};
+// F13 to F20 of VT220 and rxvt, which are Shift-F3 to Shift-F10.
+constexpr numberkey shiftedfunctionnumbers[] = {
+    {25, extended::f3}, {26, extended::f4}, {28, extended::f5}, {29, extended::f6},
+    {31, extended::f7}, {32, extended::f8}, {33, extended::f9}, {34, extended::f10},
+};
+
+// ESC [ [ letter: F1 to F5 of the linux console.
+constexpr finalkey linuxfunctionkeys[] = {
+    {'A', extended::f1}, {'B', extended::f2}, {'C', extended::f3},
+    {'D', extended::f4}, {'E', extended::f5},
+};
+
+// ESC O and a final: the keypad in application mode, as the characters of its keys.
+struct finalcharacter {
+  char final;
+  char character;
+};
+constexpr finalcharacter keypadfinals[] = {
+    {'M', '\r'}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'o', '/'},  {'X', '='}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+template <std::size_t count>
+std::optional<extended> keyoffinal(const finalkey (&table)[count], char final) {
+  for (const auto& entry : table)
+    if (entry.final == final) return entry.key;
+  return std::nullopt;
+}
+
+template <std::size_t count>
+std::optional<extended> keyofnumber(const numberkey (&table)[count], int number) {
+  for (const auto& entry : table)
+    if (entry.number == number) return entry.key;
+  return std::nullopt;
+}
+
+// The modifier of an xterm parameter (1 + shift 1, alt 2, ctrl 4, meta 8).
 modifier frommodifierparameter(int value) {
   if (value < 2) return modifier::none;
   int bits = value - 1;
@@ -30,114 +93,24 @@ modifier frommodifierparameter(int value) {
   return modifier::none;
 }
 
-// The scan code of a cursor, editing or function key with a modifier, as the DOS keyboard gave
-// it; 0 when that combination gives no key.
-unsigned char withmodifier(unsigned char plain, modifier held) {
-  struct row {
-    unsigned char plain, shift, ctrl, alt;
-  };
-  static constexpr row table[] = {
-      {scan::home, scan::home, 119, 151},
-      {scan::up, scan::up, 141, 152},
-      {scan::pageup, scan::pageup, 132, 153},
-      {scan::left, scan::left, 115, 155},
-      {scan::right, scan::right, 116, 157},
-      {scan::end, scan::end, 117, 159},
-      {scan::down, scan::down, 145, 160},
-      {scan::pagedown, scan::pagedown, 118, 161},
-      {scan::insert, scan::insert, 146, 162},
-      {scan::del, scan::del, 147, 163},
-      {scan::f11, 135, 137, 139},
-      {scan::f12, 136, 138, 140},
-  };
-  if (plain >= scan::f1 && plain < scan::f1 + 10) {
-    switch (held) {
-      case modifier::none:
-        return plain;
-      case modifier::shift:
-        return plain + 25;
-      case modifier::ctrl:
-        return plain + 35;
-      case modifier::alt:
-        return plain + 45;
-    }
-  }
-  for (const auto& keys : table) {
-    if (keys.plain != plain) continue;
-    switch (held) {
-      case modifier::none:
-        return keys.plain;
-      case modifier::shift:
-        return keys.shift;
-      case modifier::ctrl:
-        return keys.ctrl;
-      case modifier::alt:
-        return keys.alt;
-    }
-  }
-  return plain;
-}
-
-// Alt and a character: the scan code of the DOS Alt key, 0 for a character without one.
-unsigned char altscan(unsigned char character) {
-  static constexpr std::string_view toprow = "qwertyuiop";
-  static constexpr std::string_view homerow = "asdfghjkl";
-  static constexpr std::string_view bottomrow = "zxcvbnm";
-  unsigned char lower = character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
-  if (auto at = toprow.find(static_cast<char>(lower)); at != std::string_view::npos) return 16 + at;
-  if (auto at = homerow.find(static_cast<char>(lower)); at != std::string_view::npos)
-    return 30 + at;
-  if (auto at = bottomrow.find(static_cast<char>(lower)); at != std::string_view::npos)
-    return 44 + at;
-  if (character >= '1' && character <= '9') return 120 + (character - '1');
-  switch (character) {
-    case '0':
-      return 129;
-    case '-':
-      return 130;
-    case '=':
-      return 131;
-    case '[':
-      return 26;
-    case ']':
-      return 27;
-    case ';':
-      return 39;
-    case '\'':
-      return 40;
-    case '`':
-      return 41;
-    case '\\':
-      return 43;
-    case ',':
-      return 51;
-    case '.':
-      return 52;
-    case '/':
-      return 53;
-    case 8:
-    case 127:
-      return 14;
-    case '\t':
-      return 165;
-    case '\r':
-      return 28;
-    case escape:
-      return 1;
-    default:
-      return 0;
-  }
+// The extended key whose plain scan code this is.
+std::optional<extended> fromscancode(unsigned char plain) {
+  for (const auto& keys : extendedkeys)
+    if (keys.plain == plain) return keys.key;
+  return std::nullopt;
 }
 
 // One byte that stands for itself: Backspace is code 8 whichever the terminal sends; Ctrl-Space
 // (code 0) is the extended key of Ctrl-2, as on DOS.
 text ordinarykey(unsigned char byte) {
-  if (byte == 127) return chr(8);
-  if (byte == 0) return extendedkey(3);
+  if (byte == keycode::del) return chr(keycode::backspace);
+  if (byte == 0) return extendedkey(scan::ctrl2);
   return chr(byte);
 }
 
-// What a held run of bytes comes to: not yet decidable, or `used` bytes giving at most one event.
+// --- what a held run of bytes comes to
+
+// Not yet decidable, or `used` bytes giving at most one event.
 struct parsed {
   bool complete = false;
   std::size_t used = 0;
@@ -162,10 +135,11 @@ parsed overlong(std::size_t used) {
 parsed givesscan(std::size_t used, unsigned char scancode) {
   return scancode == 0 ? swallowed(used) : gives(used, extendedkey(scancode));
 }
+parsed giveskey(std::size_t used, extended key, modifier held) {
+  return givesscan(used, scancode(key, held));
+}
 
-// No key or reply of a terminal carries a larger number; a longer run of digits makes the
-// sequence one that the decoder does not know.
-constexpr int largestparameter = 99999;
+// --- reading a sequence
 
 struct parameters {
   int values[4] = {0, 0, 0, 0};
@@ -200,86 +174,70 @@ parameters readparameters(std::string_view body) {
   return read;
 }
 
-// The plain scan code of a cursor or function key named by the final byte of ESC [ or ESC O.
-unsigned char cursorfinal(char final) {
-  switch (final) {
-    case 'A':
-      return scan::up;
-    case 'B':
-      return scan::down;
-    case 'C':
-      return scan::right;
-    case 'D':
-      return scan::left;
-    case 'H':
-      return scan::home;
-    case 'F':
-      return scan::end;
-    case 'P':
-      return scan::f1;
-    case 'Q':
-      return scan::f1 + 1;
-    case 'R':
-      return scan::f1 + 2;
-    case 'S':
-      return scan::f1 + 3;
+// A sequence read from the held bytes: its parameters and final byte once it is whole.
+struct sequence {
+  enum state { incomplete, whole, broken, overlong } status = incomplete;
+  std::size_t used = 0;
+  char final = 0;
+  parameters values;
+};
+
+// ESC [ or ESC O, then parameter bytes that `isparameter` accepts, then the final byte; a byte
+// that is neither breaks the sequence off before it.
+template <typename accepts, typename ends>
+sequence readsequence(std::string_view held, accepts isparameter, ends isfinal) {
+  sequence read;
+  std::size_t at = 2;
+  while (at < held.size()) {
+    auto byte = static_cast<unsigned char>(held[at]);
+    if (isfinal(byte)) break;
+    if (!isparameter(byte)) {
+      read.status = sequence::broken;
+      read.used = at;
+      return read;
+    }
+    ++at;
+  }
+  if (at == held.size()) {
+    if (held.size() > longestsequence) {
+      read.status = sequence::overlong;
+      read.used = held.size();
+    }
+    return read;
+  }
+  read.status = sequence::whole;
+  read.used = at + 1;
+  read.final = held[at];
+  read.values = readparameters(held.substr(2, at - 2));
+  return read;
+}
+
+sequence readcontrolsequence(std::string_view held) {
+  return readsequence(
+      held, [](unsigned char byte) { return byte >= 0x20 && byte <= 0x3f; },
+      // rxvt ends its modified editing keys with $ (Shift), ^ (Ctrl) or @ (Ctrl-Shift).
+      [](unsigned char byte) { return (byte >= 0x40 && byte <= 0x7e) || byte == '$'; });
+}
+
+sequence readsingleshift(std::string_view held) {
+  return readsequence(
+      held, [](unsigned char byte) { return (byte >= '0' && byte <= '9') || byte == ';'; },
+      [](unsigned char byte) { return !((byte >= '0' && byte <= '9') || byte == ';'); });
+}
+
+// What a sequence that did not come whole comes to: nothing yet, or dropped.
+parsed unfinished(const sequence& read) {
+  switch (read.status) {
+    case sequence::broken:
+      return swallowed(read.used);
+    case sequence::overlong:
+      return overlong(read.used);
     default:
-      return 0;
+      return incomplete();
   }
 }
 
-// The key of ESC [ number ~ (VT220, linux console, rxvt, xterm editing and function keys).
-unsigned char tildekey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return scan::home;
-    case 2:
-      return scan::insert;
-    case 3:
-      return scan::del;
-    case 4:
-    case 8:
-      return scan::end;
-    case 5:
-      return scan::pageup;
-    case 6:
-      return scan::pagedown;
-    case 23:
-      return scan::f11;
-    case 24:
-      return scan::f12;
-    default:
-      break;
-  }
-  if (number >= 11 && number <= 15) return scan::f1 + (number - 11);
-  if (number >= 17 && number <= 21) return scan::f1 + 5 + (number - 17);
-  return 0;
-}
-
-// F13 to F20 of VT220 and rxvt are Shift-F3 to Shift-F10.
-unsigned char shiftedfunctionkey(int number) {
-  switch (number) {
-    case 25:
-      return 86;
-    case 26:
-      return 87;
-    case 28:
-      return 88;
-    case 29:
-      return 89;
-    case 31:
-      return 90;
-    case 32:
-      return 91;
-    case 33:
-      return 92;
-    case 34:
-      return 93;
-    default:
-      return 0;
-  }
-}
+// --- mapping a sequence to a key
 
 // A character with modifiers, as xterm's modifyOtherKeys (ESC [ 27 ; m ; c ~) and the CSI u
 // form report it.
@@ -296,109 +254,91 @@ parsed characterwithmodifier(std::size_t used, int character, int modifierparame
   return gives(used, ordinarykey(byte));
 }
 
-parsed controlsequence(std::string_view held, bool expectreport) {
-  // ESC [ [ A to ESC [ [ E: F1 to F5 of the linux console.
-  if (held.size() >= 3 && held[2] == '[') {
-    if (held.size() == 3) return incomplete();
-    char letter = held[3];
-    if (letter >= 'A' && letter <= 'E') return givesscan(4, scan::f1 + (letter - 'A'));
-    return swallowed(4);
+// ESC [ number ~ and rxvt's ESC [ number $, ^ or @.
+parsed numberedkey(const sequence& read) {
+  int number = read.values.at(0, 0);
+  if (read.final == '~' && number == 27) {
+    return characterwithmodifier(read.used, read.values.at(2, 0), read.values.at(1, 1));
   }
-  std::size_t at = 2;
-  while (at < held.size()) {
-    auto byte = static_cast<unsigned char>(held[at]);
-    // rxvt ends its modified editing keys with $ (Shift), ^ (Ctrl) or @ (Ctrl-Shift).
-    bool final = (byte >= 0x40 && byte <= 0x7e) || byte == '$';
-    if (final) break;
-    if (byte < 0x20 || byte > 0x3f) return swallowed(at);  // a broken sequence: drop what came
-    ++at;
+  if (auto shifted = keyofnumber(shiftedfunctionnumbers, number)) {
+    return giveskey(read.used, *shifted, modifier::shift);
   }
-  if (at == held.size())
-    return held.size() > longestsequence ? overlong(held.size()) : incomplete();
-  std::size_t used = at + 1;
-  char final = held[at];
-  auto values = readparameters(held.substr(2, at - 2));
-  if (values.toolarge) return swallowed(used);
+  modifier held = read.final == '~'   ? frommodifierparameter(read.values.at(1, 1))
+                  : read.final == '$' ? modifier::shift
+                                      : modifier::ctrl;
+  if (auto key = keyofnumber(tildenumbers, number)) return giveskey(read.used, *key, held);
+  return swallowed(read.used);
+}
+
+parsed mapcontrolsequence(const sequence& read, bool expectreport) {
+  const auto& values = read.values;
+  if (values.toolarge) return swallowed(read.used);
   if (values.marker != 0) {
-    if (final == 'c') return {true, used, keyevent{keyevent::attributes, {}}};
-    return swallowed(used);
+    if (read.final == 'c') return {true, read.used, keyevent{keyevent::attributes, {}}};
+    return swallowed(read.used);
   }
-  if (final == 'R' && expectreport && values.count == 2) {
-    return {true, used, keyevent{keyevent::cursorreport, {}, values.at(0, 1), values.at(1, 1)}};
+  if (read.final == 'R' && expectreport && values.count == 2) {
+    return {true, read.used,
+            keyevent{keyevent::cursorreport, {}, values.at(0, 1), values.at(1, 1)}};
   }
-  if (auto plain = cursorfinal(final); plain != 0) {
-    return givesscan(used, withmodifier(plain, frommodifierparameter(values.at(1, 1))));
+  if (auto key = keyoffinal(cursorfinals, read.final)) {
+    return giveskey(read.used, *key, frommodifierparameter(values.at(1, 1)));
   }
-  switch (final) {
+  switch (read.final) {
     case 'a':
     case 'b':
     case 'c':
     case 'd':  // rxvt: Shift and a cursor key
-      return givesscan(used, cursorfinal(static_cast<char>(final - 'a' + 'A')));
-    case 'Z':  // Shift-Tab
-      return givesscan(used, 15);
+      return giveskey(read.used, *keyoffinal(cursorfinals, static_cast<char>(read.final - 32)),
+                      modifier::shift);
+    case 'Z':
+      return givesscan(read.used, scan::shifttab);
     case 'u':
-      return characterwithmodifier(used, values.at(0, 0), values.at(1, 1));
+      return characterwithmodifier(read.used, values.at(0, 0), values.at(1, 1));
     case '~':
     case '^':
     case '$':
-    case '@': {
-      int number = values.at(0, 0);
-      if (final == '~' && number == 27) {
-        return characterwithmodifier(used, values.at(2, 0), values.at(1, 1));
-      }
-      modifier held = final == '~'   ? frommodifierparameter(values.at(1, 1))
-                      : final == '$' ? modifier::shift
-                                     : modifier::ctrl;
-      if (auto shifted = shiftedfunctionkey(number); shifted != 0) return givesscan(used, shifted);
-      auto plain = tildekey(number);
-      if (plain == 0) return swallowed(used);
-      return givesscan(used, withmodifier(plain, held));
-    }
+    case '@':
+      return numberedkey(read);
     default:
-      return swallowed(used);
+      return swallowed(read.used);
   }
 }
 
-parsed singleshift(std::string_view held) {
-  std::size_t at = 2;
-  while (at < held.size() && ((held[at] >= '0' && held[at] <= '9') || held[at] == ';')) ++at;
-  if (at == held.size())
-    return held.size() > longestsequence ? overlong(held.size()) : incomplete();
-  std::size_t used = at + 1;
-  char final = held[at];
-  auto values = readparameters(held.substr(2, at - 2));
-  if (values.toolarge) return swallowed(used);
+parsed mapsingleshift(const sequence& read) {
+  const auto& values = read.values;
+  if (values.toolarge) return swallowed(read.used);
   // ESC O 5 D and ESC O 1 ; 5 D both carry the modifier last.
   int modifierparameter = values.count >= 2 ? values.at(1, 1) : values.at(0, 1);
-  if (auto plain = cursorfinal(final); plain != 0) {
-    return givesscan(used, withmodifier(plain, frommodifierparameter(modifierparameter)));
+  if (auto key = keyoffinal(cursorfinals, read.final)) {
+    return giveskey(read.used, *key, frommodifierparameter(modifierparameter));
   }
-  if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl and a cursor key
-    return givesscan(
-        used, withmodifier(cursorfinal(static_cast<char>(final - 'a' + 'A')), modifier::ctrl));
+  if (read.final >= 'a' && read.final <= 'd') {  // rxvt: Ctrl and a cursor key
+    return giveskey(read.used, *keyoffinal(cursorfinals, static_cast<char>(read.final - 32)),
+                    modifier::ctrl);
   }
-  if (final >= 'p' && final <= 'y') return gives(used, chr('0' + (final - 'p')));
-  switch (final) {
-    case 'M':
-      return gives(used, chr('\r'));
-    case 'j':
-      return gives(used, chr('*'));
-    case 'k':
-      return gives(used, chr('+'));
-    case 'l':
-      return gives(used, chr(','));
-    case 'm':
-      return gives(used, chr('-'));
-    case 'n':
-      return gives(used, chr('.'));
-    case 'o':
-      return gives(used, chr('/'));
-    case 'X':
-      return gives(used, chr('='));
-    default:
-      return swallowed(used);
+  for (const auto& keypad : keypadfinals)
+    if (keypad.final == read.final) return gives(read.used, chr(keypad.character));
+  return swallowed(read.used);
+}
+
+parsed controlsequence(std::string_view held, bool expectreport) {
+  if (held.size() >= 3 && held[2] == '[') {
+    if (held.size() == 3) return incomplete();
+    if (auto key = keyoffinal(linuxfunctionkeys, held[3])) {
+      return giveskey(4, *key, modifier::none);
+    }
+    return swallowed(4);
   }
+  sequence read = readcontrolsequence(held);
+  if (read.status != sequence::whole) return unfinished(read);
+  return mapcontrolsequence(read, expectreport);
+}
+
+parsed singleshift(std::string_view held) {
+  sequence read = readsingleshift(held);
+  if (read.status != sequence::whole) return unfinished(read);
+  return mapsingleshift(read);
 }
 
 // A character of one byte, or of several when they form a whole UTF-8 sequence; a byte that
@@ -434,8 +374,8 @@ parsed parse(std::string_view held, bool isquiet, bool expectreport) {
     if (!inner.complete) return inner;
     inner.used += 1;
     if (inner.event && inner.event->keytext.size() == 2) {
-      auto plain = static_cast<unsigned char>(inner.event->keytext[1]);
-      inner.event->keytext = extendedkey(withmodifier(plain, modifier::alt));
+      auto plain = fromscancode(static_cast<unsigned char>(inner.event->keytext[1]));
+      if (plain) inner.event->keytext = extendedkey(*plain, modifier::alt);
     }
     return inner;
   }

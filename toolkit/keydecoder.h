@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keytable.h"
 #include "toolkit/text.h"
 
 namespace toolkit::detail {
@@ -45,30 +46,5 @@ class keydecoder {
   bool expectreport_ = false;
   bool skipping_ = false;
 };
-
-// The scan codes of the keys that the line editor and the questions tell apart.
-namespace scan {
-inline constexpr unsigned char home = 71;
-inline constexpr unsigned char up = 72;
-inline constexpr unsigned char pageup = 73;
-inline constexpr unsigned char left = 75;
-inline constexpr unsigned char right = 77;
-inline constexpr unsigned char end = 79;
-inline constexpr unsigned char down = 80;
-inline constexpr unsigned char pagedown = 81;
-inline constexpr unsigned char insert = 82;
-inline constexpr unsigned char del = 83;
-inline constexpr unsigned char f1 = 59;
-inline constexpr unsigned char f11 = 133;
-inline constexpr unsigned char f12 = 134;
-inline constexpr unsigned char ctrlleft = 115;
-inline constexpr unsigned char ctrlright = 116;
-inline constexpr unsigned char ctrlend = 117;
-}  // namespace scan
-
-// The two-character text of an extended key.
-inline text extendedkey(unsigned char scancode) {
-  return text{'\0', static_cast<char>(scancode)};
-}
 
 }  // namespace toolkit::detail

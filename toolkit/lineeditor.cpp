@@ -3,17 +3,12 @@
 // Ctrl-End deletes to the end of the text. Tab and every other key is refused with the bell.
 #include "lineeditor.h"
 
-#include "keydecoder.h"
+#include "keytable.h"
 #include "utf8.h"
 
 namespace toolkit::detail {
 
 namespace {
-
-constexpr unsigned char enter = 13;
-constexpr unsigned char escape = 27;
-constexpr unsigned char backspace = 8;
-constexpr unsigned char ctrlc = 3;
 
 bool isblank(char c) {
   return c == ' ';
@@ -25,7 +20,7 @@ lineeditor::response lineeditor::press(const text& key) {
   if (key.empty()) return {outcome::editing, true};
   response result;
   if (key.size() >= 2 && key[0] == '\0') {
-    result = extended(static_cast<unsigned char>(key[1]));
+    result = withscancode(static_cast<unsigned char>(key[1]));
   } else if (key.size() >= 2) {
     result = put(key);
   } else {
@@ -43,15 +38,15 @@ std::size_t lineeditor::cursorcolumn() const {
 
 lineeditor::response lineeditor::character(unsigned char code) {
   switch (code) {
-    case enter:
+    case keycode::enter:
       return {outcome::entered};
-    case ctrlc:
+    case keycode::ctrlc:
       return {outcome::broken};
-    case escape:
+    case keycode::escape:
       buffer_.clear();
       cursor_ = 0;
       return {};
-    case backspace:
+    case keycode::backspace:
       if (cursor_ > 0) {
         std::size_t before = previouscharacter(buffer_, cursor_);
         buffer_.erase(before, cursor_ - before);
@@ -75,35 +70,35 @@ lineeditor::response lineeditor::put(const text& character) {
   return {};
 }
 
-lineeditor::response lineeditor::extended(unsigned char scancode) {
-  switch (scancode) {
-    case 0:  // Ctrl-Break
+lineeditor::response lineeditor::withscancode(unsigned char scanned) {
+  switch (scanned) {
+    case keycode::ctrlbreak:
       return {outcome::broken};
-    case scan::left:
+    case scancode(extended::left):
       cursor_ = previouscharacter(buffer_, cursor_);
       return {};
-    case scan::right:
+    case scancode(extended::right):
       if (cursor_ < buffer_.size()) cursor_ += characterlength(buffer_, cursor_);
       return {};
-    case scan::home:
+    case scancode(extended::home):
       cursor_ = 0;
       return {};
-    case scan::end:
+    case scancode(extended::end):
       cursor_ = buffer_.size();
       return {};
-    case scan::insert:
+    case scancode(extended::insert):
       insert_ = !insert_;
       return {};
-    case scan::del:
+    case scancode(extended::del):
       if (cursor_ < buffer_.size()) buffer_.erase(cursor_, characterlength(buffer_, cursor_));
       return {};
-    case scan::ctrlleft:
+    case scancode(extended::left, modifier::ctrl):
       wordleft();
       return {};
-    case scan::ctrlright:
+    case scancode(extended::right, modifier::ctrl):
       wordright();
       return {};
-    case scan::ctrlend:
+    case scancode(extended::end, modifier::ctrl):
       buffer_.erase(cursor_);
       return {};
     default:

@@ -32,7 +32,7 @@ class lineeditor {
  private:
   response character(unsigned char code);
   response put(const text& character);
-  response extended(unsigned char scancode);
+  response withscancode(unsigned char scanned);
   void wordleft();
   void wordright();
 

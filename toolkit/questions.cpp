@@ -1,6 +1,7 @@
 // The keyboard choice and the remembered questions: one pattern, seven sets of constants.
 #include "toolkit/questions.h"
 
+#include "keytable.h"
 #include "toolkit/console.h"
 #include "toolkit/failure.h"
 #include "toolkit/files.h"
@@ -139,7 +140,7 @@ void getchoice(std::int16_t& state) {
   state = choice::undecided;
   while (state == choice::undecided) {
     switch (keycode()) {
-      case 13:
+      case detail::keycode::enter:
       case 'Y':
       case 'y':
         state = choice::keep;
@@ -148,11 +149,11 @@ void getchoice(std::int16_t& state) {
       case 'n':
         state = choice::typenew;
         break;
-      case 27:
+      case detail::keycode::escape:
         state = choice::quit;
         break;
       default:
-        printline(chr(7));
+        printline(chr(detail::keycode::bell));
     }
   }
 }

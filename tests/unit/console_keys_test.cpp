@@ -125,6 +125,75 @@ TEST(ConsoleKeyDecoding, SequencesOfTheCommonTerminals) {
   }
 }
 
+TEST(ConsoleKeyTable, HoldsTheScanCodesOfTheDosKeyboard) {
+  using detail::extended;
+  using detail::modifier;
+  using detail::scancode;
+  struct anchor {
+    extended key;
+    unsigned char plain, shift, ctrl, alt;
+  };
+  const std::vector<anchor> anchors = {
+      {extended::f1, 59, 84, 94, 104},     {extended::f10, 68, 93, 103, 113},
+      {extended::f11, 133, 135, 137, 139}, {extended::f12, 134, 136, 138, 140},
+      {extended::home, 71, 71, 119, 151},  {extended::up, 72, 72, 141, 152},
+      {extended::left, 75, 75, 115, 155},  {extended::pagedown, 81, 81, 118, 161},
+      {extended::del, 83, 83, 147, 163},
+  };
+  for (const auto& a : anchors) {
+    SCOPED_TRACE(detail::row(a.key).name);
+    EXPECT_EQ(scancode(a.key), a.plain);
+    EXPECT_EQ(scancode(a.key, modifier::shift), a.shift);
+    EXPECT_EQ(scancode(a.key, modifier::ctrl), a.ctrl);
+    EXPECT_EQ(scancode(a.key, modifier::alt), a.alt);
+  }
+  // Each row stands at the place of its key, and no two keys share a scan code.
+  std::vector<unsigned char> seen;
+  for (std::size_t i = 0; i < std::size(detail::extendedkeys); ++i) {
+    const auto& keys = detail::extendedkeys[i];
+    EXPECT_EQ(static_cast<std::size_t>(keys.key), i) << keys.name;
+    for (unsigned char code : {keys.plain, keys.ctrl, keys.alt}) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), code), 0) << keys.name << " " << int(code);
+      seen.push_back(code);
+    }
+  }
+  const std::vector<std::pair<char, unsigned char>> alts = {
+      {'q', 16},  {'P', 25},  {'a', 30},  {'l', 38},  {'z', 44}, {'m', 50},
+      {'1', 120}, {'9', 128}, {'0', 129}, {'=', 131}, {'/', 53}, {'!', 0},
+  };
+  for (auto [character, code] : alts) EXPECT_EQ(detail::altscan(character), code) << character;
+}
+
+TEST(ConsoleKeyTable, EveryModifiedFormOfEveryKeyDecodesToItsRow) {
+  using detail::extended;
+  using detail::modifier;
+  using detail::scancode;
+  // The xterm modifier parameters, and the modifier each one picks.
+  const std::vector<std::pair<int, modifier>> modifiers = {
+      {2, modifier::shift}, {5, modifier::ctrl}, {3, modifier::alt}, {6, modifier::ctrl}};
+  // How xterm sends each key: a final letter with "1;m", or a number before "~".
+  const std::vector<std::pair<extended, std::string>> forms = {
+      {extended::up, "A"},   {extended::down, "B"},    {extended::right, "C"},
+      {extended::left, "D"}, {extended::home, "H"},    {extended::end, "F"},
+      {extended::f1, "P"},   {extended::f4, "S"},      {extended::insert, "2~"},
+      {extended::del, "3~"}, {extended::pageup, "5~"}, {extended::pagedown, "6~"},
+      {extended::f5, "15~"}, {extended::f10, "21~"},   {extended::f12, "24~"},
+  };
+  for (const auto& [named, form] : forms) {
+    bool tilde = form.back() == '~';
+    std::string number = tilde ? form.substr(0, form.size() - 1) : "1";
+    EXPECT_EQ(decode("\x1b[" + (tilde ? number + "~" : form)),
+              std::vector<text>{key(scancode(named))})
+        << detail::row(named).name;
+    for (const auto& [parameter, held] : modifiers) {
+      std::string bytes = "\x1b[" + number + ";" + std::to_string(parameter) + form.back();
+      unsigned char code = scancode(named, held);
+      EXPECT_EQ(decode(bytes), std::vector<text>{key(code)})
+          << detail::row(named).name << " with parameter " << parameter;
+    }
+  }
+}
+
 TEST(ConsoleKeyDecoding, UnknownSequencesAreSwallowedWhole) {
   const std::vector<std::string> unknown = {
       "\x1b[200~",   // paste start
