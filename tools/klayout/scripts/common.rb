@@ -1,6 +1,8 @@
 # What the three adapters share: their arguments, file names found without regard to letter
-# case (the batch lines name files in capitals, the project keeps them in any case), and the
-# one-line error report that ends an adapter that cannot do its job.
+# case (the batch lines name files in capitals, the project keeps them in any case), results
+# that never take the place of another file, KLayout's log kept apart from the short progress
+# lines of the screen, and the one-line error report that ends an adapter that cannot do its job.
+require "etc"
 
 module Korax
   # An adapter that cannot do its job: the message is shown as one line behind the adapter's
@@ -11,24 +13,45 @@ module Korax
     raise Stop, message
   end
 
+  # The screen as the adapter found it: KLayout and the deck write their log to the standard
+  # output and error once log_to has redirected them, the adapter's own lines still reach the user.
+  @screen = $stdout.dup.tap { |io| io.sync = true }
+  @screen_errors = $stderr.dup.tap { |io| io.sync = true }
+  @log = nil
+
+  def self.say(line)
+    @screen.puts(line)
+  end
+
   # Runs the adapter body; every error ends in one line on the error output, never a traceback.
+  # An interrupt is not caught: KLayout ends on it, and the starter removes the unfinished files.
   def self.adapter(name)
-    $stdout.sync = true
+    @name = name
     yield
-  rescue SystemExit
-    raise
   rescue Stop => e
-    $stderr.puts "#{name}: #{e.message}"
-    exit 2
-  rescue Exception => e # a deck may raise anything, script errors included
-    first = e.message.to_s.lines.first.to_s.strip
-    $stderr.puts "#{name}: #{first.empty? ? e.class.name : first}"
+    fail_with(e.message)
+  rescue StandardError, ScriptError => e # a deck may raise anything, script errors included
+    fail_with(first_line(e))
+  end
+
+  def self.fail_with(message)
+    log = keep_log
+    @results&.discard
+    @screen_errors.puts "#{@name}: #{message}#{log ? " (KLayout's log: #{shown(log)})" : ""}"
     exit 2
   end
 
-  # The command-line words, handed over by the starter as arg1, arg2, ...
-  def self.arg(n)
-    eval("$arg#{Integer(n)}").to_s # the globals that klayout -rd defines
+  # The command-line words, handed over by the starter as the globals arg1, arg2 and arg3.
+  def self.words
+    [$arg1, $arg2, $arg3].map(&:to_s)
+  end
+
+  # The first line of an error's message, without the location inside KLayout that some of its
+  # messages end with ("... in Netlist::read"); a message of another form is kept as it is.
+  def self.first_line(error)
+    line = error.message.to_s.lines.first.to_s.strip
+    line = line.sub(/\s+in [A-Z]\w*::\w+\z/, "")
+    line.empty? ? error.class.name : line
   end
 
   # A path as the project names it: DOS style (backslashes, a drive C:) or host style, relative
@@ -59,9 +82,9 @@ module Korax
   end
 
   # Where an output file named name goes in dir: an existing file of that name in any letter
-  # case is replaced, otherwise the file is created as named.
+  # case is replaced, otherwise the file is created as named (DOS separators allowed).
   def self.output_path(dir, name)
-    find(dir, name) || File.join(dir, name)
+    find(dir, name) || File.join(dir, name.tr("\\", "/").sub(/\A[A-Za-z]:(?=\/)/, ""))
   end
 
   # name with the extension ext added when it has none of its own ("700DRC" -> "700DRC.rul").
@@ -74,49 +97,161 @@ module Korax
     File.dirname(File.expand_path(path)) == Dir.pwd ? File.basename(path) : path
   end
 
-  # A deck: the current directory first, then the adapters' own decks.
-  def self.find_deck(adapter_decks, name)
+  def self.deck_path(adapter_decks, name)
     file = with_extension(name, ".rul")
-    adapter_decks = File.expand_path(adapter_decks.to_s)
-    [Dir.pwd, adapter_decks].each do |dir|
+    [Dir.pwd, File.expand_path(adapter_decks.to_s)].each do |dir|
       found = find(dir, file)
       return found if found
     end
-    stop("rule deck #{file} not found (looked in the current directory and in #{adapter_decks})")
+    nil
   end
 
-  # What a deck run (DRCAA, NLE) starts from: the layout <name>.gds, the deck <rules>.rul, and
-  # the path of its result. A result left from an earlier run is removed, so that it cannot pass
-  # for this one if the deck fails.
-  def self.deck_run(adapter_decks, rules, layout_name, result_name)
+  # A deck: the current directory first, then the adapters' own decks.
+  def self.find_deck(adapter_decks, name)
+    deck_path(adapter_decks, name) or
+      stop("rule deck #{with_extension(name, ".rul")} not found (looked in the current directory " \
+           "and in #{File.expand_path(adapter_decks.to_s)})")
+  end
+
+  # The adapter's results of this run, each written under a temporary name beside its place and
+  # renamed into it when complete. The temporary names are listed in the starter's file, so that
+  # the starter removes them when KLayout ends early (Ctrl-C, a crash).
+  class Results
+    def initialize(name, inputs, finals)
+      @temporary = {}
+      finals.each do |final|
+        inputs.compact.each do |what, path|
+          next unless File.exist?(final) && File.identical?(final, path)
+          Korax.stop("the output #{Korax.shown(final)} would replace the #{what} #{Korax.shown(path)}; " \
+                     "#{name} writes no result over its own input")
+        end
+      end
+      # Results of an earlier run go first, so that a failed or interrupted run leaves none.
+      finals.each { |final| File.delete(final) if File.exist?(final) }
+    end
+
+    def temporary(final)
+      @temporary[final] ||= begin
+        temp = File.join(File.dirname(final), ".#{File.basename(final)}.#{Process.pid}.tmp")
+        File.open($temps.to_s, "a") { |list| list.puts(temp) } unless $temps.to_s.empty?
+        temp
+      end
+    end
+
+    # Puts a finished result in its place; false when the deck did not write it.
+    def commit(final)
+      temp = @temporary[final]
+      return false unless temp && File.exist?(temp)
+      File.rename(temp, final)
+      true
+    end
+
+    def discard
+      @temporary.each_value { |temp| File.delete(temp) if File.exist?(temp) }
+    end
+  end
+
+  # From here on KLayout's own output and the deck's log go to the file log instead of the
+  # screen, written under its temporary name and put in place by keep_log.
+  def self.log_to(results, log)
+    @results = results
+    @log = log
+    temp = results.temporary(log)
+    $stdout.flush
+    $stderr.flush
+    $stdout.reopen(temp, "w")
+    $stdout.sync = true
+    $stderr.reopen($stdout)
+  end
+
+  # The log in its place, for the user to read; nil when there is none.
+  def self.keep_log
+    return nil unless @log
+    $stdout.flush
+    @results.commit(@log) ? @log : nil
+  end
+
+  # The core count for decks that take $thr and have not been given one.
+  def self.default_threads
+    $thr = Etc.nprocessors.to_s if $thr.to_s.empty?
+  end
+
+  # What a deck run starts from: the layout <name>.gds and the deck <rules>.rul, looked up
+  # before the results are cleared, so that no result is written over either; nil for a
+  # missing one, which the caller refuses after the clearing.
+  def self.deck_inputs(adapter_decks, rules, layout_name)
     layout_file = with_extension(layout_name, ".gds")
-    layout = find(Dir.pwd, layout_file) or stop("layout #{layout_file} not found")
-    deck = find_deck(adapter_decks, rules)
-    result = output_path(Dir.pwd, result_name)
-    File.delete(result) if File.exist?(result)
-    [layout, deck, result]
+    [find(Dir.pwd, layout_file), deck_path(adapter_decks, rules), layout_file]
+  end
+
+  def self.require_inputs(adapter_decks, rules, layout, deck, layout_file)
+    layout or stop("layout #{layout_file} not found")
+    deck or find_deck(adapter_decks, rules)
   end
 
   # Opens the layout as the engine's source, with one clear line when it cannot be read.
   def self.open_layout(engine, layout)
     engine.source(layout)
   rescue StandardError => e
-    message = e.message.to_s.lines.first.to_s.strip.sub(/\A'\w+': /, "").sub(/: \S+ in \w+::\w+\z/, "")
-    stop("cannot read the layout #{shown(layout)}: #{message}")
+    stop("cannot read the layout #{shown(layout)}: #{first_line(e).sub(/\A'\w+': /, "")}")
+  end
+
+  # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
+  def self.deck_text(path)
+    text = File.read(path)
+    return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
+    script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
+    script.gsub("&lt;", "<").gsub("&gt;", ">").gsub("&quot;", '"').gsub("&apos;", "'").gsub("&amp;", "&")
+  end
+
+  # What a deck can call besides the engine's own language: load of another deck, so that a
+  # project deck of a few lines sets its option globals and then runs a kit's deck from where
+  # the kit is installed. A relative name is taken from the loading deck's directory.
+  module DeckLoading
+    DECK = /\.(rul|drc|lvs|lydrc|lylvs)\z/i
+
+    def load(file, *rest)
+      return super unless file.to_s =~ DECK
+      base = (@korax_decks ||= []).last
+      path = File.expand_path(file.to_s, base ? File.dirname(base) : Dir.pwd)
+      File.file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
+      Korax.run_deck(self, path)
+      true
+    end
   end
 
   # Runs a deck's text inside a DRC or LVS engine. A deck that fails ends the adapter with one
   # line naming the deck, the line of it and the error, without the engine's internals.
   def self.run_deck(engine, deck)
-    engine.instance_eval(File.read(deck), deck)
+    engine.singleton_class.include(DeckLoading)
+    decks = engine.instance_variable_get(:@korax_decks) || engine.instance_variable_set(:@korax_decks, [])
+    decks.push(deck)
+    begin
+      engine.instance_eval(deck_text(deck), deck)
+    ensure
+      decks.pop
+    end
+  rescue Stop
+    raise
   rescue ScriptError, StandardError => e
-    raise if e.is_a?(Stop)
     message = e.message.to_s.gsub(/'\r?\n'/, "end of line").lines.first.to_s.strip
-    line = message[/\A#{Regexp.escape(deck)}:(\d+):/, 1]
-    message = message.sub(/\A#{Regexp.escape(deck)}:\d+:\s*/, "")
-    line ||= e.backtrace.to_a.map { |at| at[/\A#{Regexp.escape(deck)}:(\d+)/, 1] }.compact.first
-    message = message.sub(/ for #<.*\z/m, "").sub(/\s*in [A-Z]\w*::\w+\z/, "")
+    at = /\A#{Regexp.escape(deck)}:(\d+):\s*/
+    line = message[at, 1] || e.backtrace.to_a.map { |where| where[/\A#{Regexp.escape(deck)}:(\d+)/, 1] }.compact.first
+    message = message.sub(at, "").sub(/ for #<.*\z/m, "").sub(/\s*in [A-Z]\w*::\w+\z/, "")
     stop("rule deck #{shown(deck)} failed#{line ? " at line #{line}" : ""}: #{message}")
+  end
+
+  # The short line that the screen shows when a rule or stage of a deck has finished, with the
+  # time since the one before (the engine computes a rule where the deck states it).
+  def self.finished(what)
+    now = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+    @since ||= now
+    say(format("  %-44s %7.1f s", what, now - @since))
+    @since = now
+  end
+
+  def self.start_clock
+    @since = Process.clock_gettime(Process::CLOCK_MONOTONIC)
   end
 
   # Reads a DOS or host text file as lines without their line ends, bytes kept as they are.

@@ -3,24 +3,44 @@
 # ran, 2 when it could not (a missing layout or deck, a deck that fails).
 load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
 
+module Korax
+  # Each rule's line on the screen as the deck writes its result.
+  module RuleProgress
+    def output(*args)
+      result = super
+      Korax.finished("#{args.first.is_a?(String) ? args.first : "output"} checked")
+      result
+    end
+  end
+end
+
 Korax.adapter("DRCAA") do
-  rules = Korax.arg(1)
-  layout_name = Korax.arg(2)
-  report_name = Korax.with_extension(Korax.arg(3), ".lyrdb")
+  rules, layout_name, report_name = Korax.words
+  report_name = Korax.with_extension(report_name, ".lyrdb")
 
-  layout, deck, report = Korax.deck_run($decks, rules, layout_name, report_name)
+  layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
+  report = Korax.output_path(Dir.pwd, report_name)
+  log = "#{report}.log"
+  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log])
+  deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
+  Korax.say "DRCAA: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
+  Korax.log_to(results, log)
+  # A deck written for klayout -b -r opens its source and report from these itself.
   $input = layout
-  $report = report
+  $report = results.temporary(report)
+  Korax.default_threads
+  DRC::DRCLayer.prepend(Korax::RuleProgress)
   drc = DRC::DRCEngine.new
   drc._start("DRC: #{deck}")
   Korax.open_layout(drc, layout)
-  drc.report("#{rules} on #{layout_name}", report)
+  drc.report("#{rules} on #{layout_name}", $report)
+  Korax.start_clock
   Korax.run_deck(drc, deck)
-  puts "DRCAA: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
   drc._finish
 
-  File.exist?(report) or Korax.stop("the rule deck #{Korax.shown(deck)} wrote no report to #{Korax.shown(report)}")
+  results.commit(report) or
+    Korax.stop("the rule deck #{Korax.shown(deck)} wrote no report to #{Korax.shown(report)}")
   database = RBA::ReportDatabase.new("")
   database.load(report)
   categories = []
@@ -30,11 +50,10 @@ Korax.adapter("DRCAA") do
   total = 0
   categories.each do |category|
     total += category.num_items
-    puts format("  %-*s %6d  %s", width, category.name, category.num_items, category.description)
+    Korax.say format("  %-*s %6d  %s", width, category.name, category.num_items, category.description)
   end
+  Korax.keep_log
   errors = total == 1 ? "1 error" : "#{total} errors"
-  puts "DRCAA: #{errors} in total, written to #{Korax.shown(report)}"
-  if total > 0
-    puts "DRCAA: to see them: klayout #{Korax.shown(layout)} -m #{Korax.shown(report)}"
-  end
+  Korax.say "DRCAA: #{errors} in total, written to #{Korax.shown(report)}"
+  Korax.say "DRCAA: to see them: klayout #{Korax.shown(layout)} -m #{Korax.shown(report)}" if total > 0
 end

@@ -1,17 +1,18 @@
-# lvs: compares the netlist extracted from the layout with the schematic that the control file
-# names (the wrapped netlist of korax1, subcircuit SS) and prints the verdict: each circuit, net
-# and device with its partner or without one. Status 0 on a match, 1 on a mismatch, 2 when the
+# lvs: compares the schematic (the netlist that korax1 wrapped as subcircuit SS) with the
+# extraction of the layout that the run file names, and prints the verdict: each circuit, net and
+# device with its partner or without one. The comparison is built in, or a kit's LVS deck that
+# extracts and compares in one script. Status 0 on a match, 1 on a mismatch, 2 when the
 # comparison could not run.
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
-require "tmpdir"
+load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 
 module Korax
-  # What a control file holds: the schematic, its subcircuit, the parameter tolerances.
-  Control = Struct.new(:path, :schematic, :subcircuit, :tolerances)
+  # What a control file holds: the schematic when it overrides the batch line's, its
+  # subcircuit, the parameter tolerances, and the LVS deck that replaces the built-in comparison.
+  Control = Struct.new(:path, :schematic, :subcircuit, :tolerances, :deck)
   Tolerance = Struct.new(:device_class, :parameter, :absolute, :relative, :text)
 
   def self.read_control(path)
-    control = Control.new(path, nil, "SS", [])
+    control = Control.new(path, nil, "SS", [], nil)
     lines(path).each_with_index do |raw, index|
       line = raw.strip
       next if line.empty? || line.start_with?("*")
@@ -24,16 +25,18 @@ module Korax
       when ".subckt"
         values.size == 1 or stop("#{where}: .subckt takes one subcircuit name")
         control.subcircuit = values[0]
+      when ".deck"
+        values.size == 1 or stop("#{where}: .deck takes one rule deck name")
+        control.deck = values[0]
       when ".tol"
         values.size == 3 or stop("#{where}: .tol takes a device class, a parameter and a tolerance")
         control.tolerances << read_tolerance(where, *values)
       when ".end"
         break
       else
-        stop("#{where}: #{keyword} is not a control keyword (.sch, .subckt, .tol, .end)")
+        stop("#{where}: #{keyword} is not a control keyword (.sch, .subckt, .tol, .deck, .end)")
       end
     end
-    control.schematic or stop("#{shown(path)} names no schematic (a line .sch FILE)")
     control
   end
 
@@ -48,13 +51,11 @@ module Korax
     stop("#{where}: the tolerance #{value} is not a number or a percentage")
   end
 
-  # The layout's name from the run file's ".ext LAYOUT.ext" line; nil when it has none.
-  def self.layout_from_runfile(path)
+  # The extraction that the run file's ".ext LAYOUT.ext" line names; nil when it has none.
+  def self.extraction_from_runfile(path)
     lines(path).each do |raw|
       keyword, value = raw.strip.split(/\s+/, 3)
-      next unless keyword&.casecmp?(".ext")
-      name = value.to_s.sub(/\.ext\z/i, "")
-      return name.empty? ? nil : name
+      return value.to_s.empty? ? nil : value if keyword&.casecmp?(".ext")
     end
     nil
   end
@@ -63,7 +64,7 @@ module Korax
   # becomes a comment, include files are named by their full host path (found without regard to
   # letter case, beside the schematic), and an .END before the last one (a simulator netlist
   # ends with its own .END, and the wrapping adds .ENDS and .END behind it) is dropped.
-  def self.schematic_copy(schematic, directory)
+  def self.schematic_copy(schematic, path)
     text = lines(schematic)
     last_end = text.rindex { |line| line.strip.casecmp?(".end") }
     copy = text.each_with_index.map do |line, index|
@@ -81,7 +82,6 @@ module Korax
         line
       end
     end
-    path = File.join(directory, "schematic.cir")
     File.binwrite(path, copy.join("\n") + "\n")
     path
   end
@@ -91,8 +91,7 @@ module Korax
     netlist.read(path, RBA::NetlistSpiceReader.new)
     netlist
   rescue StandardError => e
-    message = e.message.to_s.lines.first.to_s.strip.sub(/\s*in Netlist::read\z/, "")
-    stop("cannot read #{shown_as}: #{message.gsub(path, shown_as)}")
+    stop("cannot read #{shown_as}: #{first_line(e).gsub(path, shown_as)}")
   end
 
   # Leaves in the netlist only the circuit and the circuits it holds, so that other cells of the
@@ -142,6 +141,7 @@ module Korax
     end
   end
 
+
   # A device as the netlist names it: R1, R$1 (the reader keeps the name without its letter).
   def self.device_text(device)
     return "-" unless device
@@ -152,93 +152,205 @@ module Korax
     "#{letter}#{device.expanded_name} (#{([device.device_class.name] + values).join(" ")})"
   end
 
-  def self.net_text(net)
-    net ? net.expanded_name : "-"
+  def self.name_text(object)
+    object ? object.expanded_name : "-"
   end
 
-  def self.verdict_of(status, first, second)
-    return "no partner" if first.nil? || second.nil?
-    case status
+  def self.verdict_of(pair)
+    return "no partner" if pair.first.nil? || pair.second.nil?
+    case pair.status
     when RBA::NetlistCrossReference::Match then "match"
     when RBA::NetlistCrossReference::MatchWithWarning then "values differ"
     when RBA::NetlistCrossReference::Skipped then "not compared (a circuit inside has no partner)"
     else "MISMATCH"
     end
   end
-end
 
-Korax.adapter("lvs") do
-  control_file = Korax.arg(1)
-  netlist_file = Korax.arg(2)
-  run_file = Korax.arg(3)
+  # A pair that corresponds in full; "values differ" and the rest do not.
+  def self.matched?(pair)
+    pair.first && pair.second && pair.status == RBA::NetlistCrossReference::Match
+  end
 
-  control_path = Korax.find(Dir.pwd, control_file) or Korax.stop("control file #{control_file} not found")
-  control = Korax.read_control(control_path)
-  schematic = Korax.find(File.dirname(control_path), control.schematic) or
-    Korax.stop("schematic #{control.schematic} named in #{Korax.shown(control_path)} not found")
-  extracted = Korax.find(Dir.pwd, netlist_file) or
-    Korax.stop("extracted netlist #{netlist_file} not found (the extraction of KORAX3 leaves it)")
-  run = Korax.find(Dir.pwd, run_file) or Korax.stop("run file #{run_file} not found")
-  layout_name = Korax.layout_from_runfile(run) || File.basename(netlist_file).sub(/\.[^.]*\z/, "")
-
-  Dir.mktmpdir("korax-lvs") do |scratch|
-    layout_netlist = Korax.read_netlist(extracted, Korax.shown(extracted))
-    schematic_netlist = Korax.read_netlist(Korax.schematic_copy(schematic, scratch), Korax.shown(schematic))
-
-    layout_top = Korax.circuit_named(layout_netlist, layout_name)
-    unless layout_top
-      tops = layout_netlist.each_circuit.select { |circuit| circuit.each_parent.count == 0 }
-      tops.size == 1 or
-        Korax.stop("#{Korax.shown(extracted)} holds no circuit #{layout_name} (the layout that #{Korax.shown(run)} names)")
-      layout_top = tops.first
+  # The verdict on the screen: a line per circuit pair, below it one per net, device and
+  # instance. Returns the counts of the summary line.
+  def self.show_verdict(cross)
+    counts = Hash.new(0)
+    cross.each_circuit_pair do |pair|
+      say "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{verdict_of(pair)}"
+      rows = []
+      cross.each_net_pair(pair) { |net| rows << ["net", name_text(net.first), name_text(net.second), net] }
+      cross.each_device_pair(pair) { |device| rows << ["device", device_text(device.first), device_text(device.second), device] }
+      cross.each_subcircuit_pair(pair) { |sub| rows << ["instance", name_text(sub.first), name_text(sub.second), sub] }
+      first = rows.map { |row| row[1].size }.max.to_i
+      second = rows.map { |row| row[2].size }.max.to_i
+      rows.each do |kind, a, b, item|
+        counts[kind] += 1
+        counts["#{kind} matched"] += 1 if matched?(item)
+        say format("  %-8s %-*s = %-*s  %s", kind, first, a, second, b, verdict_of(item))
+      end
     end
-    schematic_top = Korax.circuit_named(schematic_netlist, control.subcircuit) or
-      Korax.stop("the schematic #{Korax.shown(schematic)} holds no subcircuit #{control.subcircuit}")
+    "#{counts["net matched"]} of #{counts["net"]} nets and #{counts["device matched"]} of #{counts["device"]} devices match"
+  end
 
-    Korax.keep_tree(layout_netlist, layout_top)
-    Korax.keep_tree(schematic_netlist, schematic_top)
-    Korax.apply_tolerances(control.tolerances, [layout_netlist, schematic_netlist])
-    puts "lvs: layout #{layout_top.name} (#{Korax.shown(extracted)}) against schematic " \
-         "#{Korax.shown(schematic)}, subcircuit #{schematic_top.name}"
-    control.tolerances.each { |tolerance| puts "lvs: tolerance #{tolerance.text}" }
+  # The layout's circuit: the one named as the layout, or the netlist's only top circuit.
+  def self.layout_circuit(netlist, layout_name, source)
+    found = circuit_named(netlist, File.basename(layout_name.tr("\\", "/")).sub(/\.gds\z/i, ""))
+    return found if found
+    tops = netlist.each_circuit.select { |circuit| circuit.each_parent.count == 0 }
+    tops.size == 1 or stop("#{source} holds no circuit #{layout_name} and no single top circuit")
+    tops.first
+  end
+
+  # What lvs compares and where its results go, gathered from the command line, the control
+  # file and the run file.
+  Run = Struct.new(:control, :schematic, :run, :extraction, :layout, :layout_name, :lvsdb, :results,
+                   :copy)
+
+  def self.gather(control_file, schematic_name, run_file)
+    control_path = find(Dir.pwd, control_file)
+    run = find(Dir.pwd, run_file)
+    extraction_name = run && extraction_from_runfile(run)
+    # The layout's name: the extraction's without .ext, or else the schematic's, which korax1
+    # gives the layout's name; it names the results of an earlier run to clear.
+    layout_name = extraction_name ? extraction_name.sub(/\.ext\z/i, "") : schematic_name.sub(/\.[^.\\\/]*\z/, "")
+    layout_file = with_extension(layout_name, ".gds")
+    lvsdb = output_path(Dir.pwd, "#{layout_name}.lvsdb")
+    extraction = extraction_name && find(Dir.pwd, extraction_name)
+    layout = find(Dir.pwd, layout_file)
+    inputs = [["control file", control_path], ["schematic", find(Dir.pwd, schematic_name)], ["run file", run],
+              ["extraction", extraction], ["layout", layout]]
+    results = Results.new("lvs", inputs, [lvsdb, "#{lvsdb}.log"])
+
+    control_path or stop("control file #{control_file} not found")
+    control = read_control(control_path)
+    schematic = if control.schematic
+                  find(File.dirname(control_path), control.schematic) or
+                    stop("schematic #{control.schematic} named in #{shown(control_path)} not found")
+                else
+                  find(Dir.pwd, schematic_name) or
+                    stop("schematic #{schematic_name} not found (korax1 puts the netlist of the layout there)")
+                end
+    run or stop("run file #{run_file} not found")
+    extraction_name or stop("the run file #{shown(run)} names no extraction (a line .ext LAYOUT.ext)")
+    if control.deck
+      layout or stop("layout #{layout_file} not found (the run file #{shown(run)} names #{extraction_name})")
+    else
+      extraction or stop("extraction #{extraction_name} not found (NLE writes it when KORAX3 runs)")
+    end
+    copy = results.temporary(File.join(File.dirname(lvsdb), "#{File.basename(layout_name)}.schematic.cir"))
+    Run.new(control, schematic, run, extraction, layout, layout_name, lvsdb, results, copy)
+  end
+
+  # The built-in comparison of the extraction with the schematic. The results database for the
+  # viewer needs the extraction's shapes: NLE leaves them in LAYOUT.l2n beside the extraction,
+  # used when it holds the very netlist of the extraction.
+  def self.compare_extraction(job)
+    extracted = read_netlist(job.extraction, shown(job.extraction))
+    database = extraction_database(job, extracted)
+    layout_netlist = database ? database.netlist : extracted
+    schematic_netlist = read_netlist(schematic_copy(job.schematic, job.copy), shown(job.schematic))
+    layout_top = layout_circuit(layout_netlist, job.layout_name, shown(job.extraction))
+    schematic_top = circuit_named(schematic_netlist, job.control.subcircuit) or
+      stop("the schematic #{shown(job.schematic)} holds no subcircuit #{job.control.subcircuit}")
+    keep_tree(layout_netlist, layout_top)
+    keep_tree(schematic_netlist, schematic_top)
+    apply_tolerances(job.control.tolerances, [layout_netlist, schematic_netlist])
+    say "lvs: layout #{layout_top.name} (#{shown(job.extraction)}) against schematic " \
+        "#{shown(job.schematic)}, subcircuit #{schematic_top.name}"
+    job.control.tolerances.each { |tolerance| say "lvs: tolerance #{tolerance.text}" }
 
     comparer = RBA::NetlistComparer.new
     comparer.same_circuits(layout_top, schematic_top)
-    cross = RBA::NetlistCrossReference.new
-    matched = comparer.compare(layout_netlist, schematic_netlist, cross)
-
-    nets_total = nets_matched = devices_total = devices_matched = 0
-    cross.each_circuit_pair do |pair|
-      circuit = Korax.verdict_of(pair.status, pair.first, pair.second)
-      puts "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{circuit}"
-      rows = []
-      cross.each_net_pair(pair) do |net|
-        verdict = Korax.verdict_of(net.status, net.first, net.second)
-        nets_total += 1
-        nets_matched += 1 if verdict == "match"
-        rows << ["net", Korax.net_text(net.first), Korax.net_text(net.second), verdict]
-      end
-      cross.each_device_pair(pair) do |device|
-        verdict = Korax.verdict_of(device.status, device.first, device.second)
-        devices_total += 1
-        devices_matched += 1 if verdict == "match"
-        rows << ["device", Korax.device_text(device.first), Korax.device_text(device.second), verdict]
-      end
-      cross.each_subcircuit_pair(pair) do |sub|
-        rows << ["instance", sub.first ? sub.first.expanded_name : "-", sub.second ? sub.second.expanded_name : "-",
-                 Korax.verdict_of(sub.status, sub.first, sub.second)]
-      end
-      width = rows.map { |row| row[1].size }.max.to_i
-      second = rows.map { |row| row[2].size }.max.to_i
-      rows.each { |kind, a, b, verdict| puts format("  %-8s %-*s = %-*s  %s", kind, width, a, second, b, verdict) }
-    end
-
-    counts = "#{nets_matched} of #{nets_total} nets and #{devices_matched} of #{devices_total} devices match"
-    if matched
-      puts "lvs: MATCH - the layout #{layout_top.name} is the schematic #{schematic_top.name} (#{counts})"
+    if database
+      database.reference = schematic_netlist
+      matched = database.compare(comparer)
+      cross = database.xref
+      database.write(job.results.temporary(job.lvsdb))
     else
-      puts "lvs: MISMATCH - the layout #{layout_top.name} differs from the schematic #{schematic_top.name} (#{counts})"
+      cross = RBA::NetlistCrossReference.new
+      matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    exit(matched ? 0 : 1)
+    [matched, cross, layout_top.name, schematic_top.name]
   end
+
+  # NLE's extraction database beside the extraction, when its netlist is the extraction's.
+  def self.extraction_database(job, extracted)
+    path = find(File.dirname(job.extraction), File.basename(job.extraction).sub(/\.ext\z/i, "") + ".l2n") or return nil
+    database = RBA::LayoutVsSchematic.new
+    database.read_l2n(path)
+    database.netlist && same_netlist?(database.netlist, extracted) ? database : nil
+  rescue StandardError
+    nil
+  end
+
+  def self.same_netlist?(first, second)
+    comparer = RBA::NetlistComparer.new
+    comparer.compare(first.dup, second.dup)
+  end
+
+  # A kit's LVS deck run on the layout: it reads $input, $schematic and $report as under
+  # klayout -b -r, and compares. The layout's top circuit and the schematic's subcircuit are
+  # paired (and everything else left out) before it aligns or compares.
+  def self.compare_with_deck(job)
+    deck = find_deck($decks, job.control.deck)
+    $input = job.layout
+    $schematic = schematic_copy(job.schematic, job.copy)
+    $report = job.results.temporary(job.lvsdb)
+    default_threads
+    say "lvs: layout #{shown(job.layout)} against schematic #{shown(job.schematic)}, subcircuit " \
+        "#{job.control.subcircuit}, with the LVS deck #{shown(deck)}"
+    log_to(job.results, "#{job.lvsdb}.log")
+    tops = nil
+    pair = lambda do |engine|
+      layout_netlist = engine.netlist
+      reference = (engine.schematic rescue nil) or
+        stop("the LVS deck #{shown(deck)} reads no schematic (it must call schematic($schematic))")
+      layout_top = layout_circuit(layout_netlist, job.layout_name, "the extraction of #{shown(job.layout)}")
+      schematic_top = circuit_named(reference, job.control.subcircuit) or
+        stop("the schematic #{shown(job.schematic)} holds no subcircuit #{job.control.subcircuit}")
+      keep_tree(layout_netlist, layout_top)
+      keep_tree(reference, schematic_top)
+      apply_tolerances(job.control.tolerances, [layout_netlist, reference])
+      engine.same_circuits(layout_top.name, schematic_top.name)
+      tops = [layout_top.name, schematic_top.name]
+    end
+    engine = lvs_engine("lvs: #{deck}", before_compare: pair)
+    open_layout(engine, job.layout)
+    start_clock
+    run_deck(engine, deck)
+    matched = engine.korax_compared
+    matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
+    engine.lvs_data.write($report) unless engine.korax_reported
+    result = [matched, engine.lvs_data.xref, *tops]
+    [result, engine]
+  end
+end
+
+Korax.adapter("lvs") do
+  job = Korax.gather(*Korax.words)
+  if job.control.deck
+    result, engine = Korax.compare_with_deck(job)
+    matched, cross, layout_top, schematic_top = result
+    counts = Korax.show_verdict(cross)
+    engine._finish
+  else
+    Korax.log_to(job.results, "#{job.lvsdb}.log")
+    matched, cross, layout_top, schematic_top = Korax.compare_extraction(job)
+    counts = Korax.show_verdict(cross)
+  end
+  written = job.results.commit(job.lvsdb)
+  log = Korax.keep_log
+  job.results.discard
+
+  if matched
+    Korax.say "lvs: MATCH - the layout #{layout_top} is the schematic #{schematic_top} (#{counts})"
+  else
+    Korax.say "lvs: MISMATCH - the layout #{layout_top} differs from the schematic #{schematic_top} (#{counts})"
+  end
+  if written
+    Korax.say "lvs: to see it over the layout: klayout #{Korax.shown(job.layout || job.layout_name + ".gds")} " \
+              "-mn #{Korax.shown(job.lvsdb)}  (the netlist browser)"
+  end
+  Korax.say "lvs: KLayout's log: #{Korax.shown(log)}" if log && !matched && File.size?(log)
+  exit(matched ? 0 : 1)
 end

@@ -1,40 +1,50 @@
-# NLE: runs a KLayout extraction deck on a layout and writes the extracted netlist as SPICE, one
-# .SUBCKT per cell, nets under their label names. The status is 0 when the netlist was written,
-# 2 when it could not be (a missing layout or deck, a deck that fails).
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
+# NLE: runs a KLayout extraction deck on a layout and writes the extracted netlist as SPICE to
+# OUTPUT.ext, one .SUBCKT per cell, nets under their label names. The status is 0 when the
+# netlist was written, 2 when it could not be (a missing layout or deck, a deck that fails).
+# OUTPUT.l2n beside it keeps the extraction with its shapes, for the viewer's netlist browser.
+# A deck that also compares with a schematic (a kit's LVS deck) only extracts here.
+load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 
 Korax.adapter("NLE") do
-  rules = Korax.arg(1)
-  layout_name = Korax.arg(2)
-  netlist_name = Korax.with_extension(Korax.arg(3), ".net")
+  rules, layout_name, output_name = Korax.words
 
-  layout, deck, target = Korax.deck_run($decks, rules, layout_name, netlist_name)
+  layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
+  # Always OUTPUT.ext, whatever OUTPUT ends in: the name that the LVS run file gives the extraction.
+  target = Korax.output_path(Dir.pwd, "#{output_name}.ext")
+  # The same extraction with its shapes, for lvs's results database and the netlist browser.
+  shapes = Korax.output_path(Dir.pwd, "#{output_name}.l2n")
+  log = "#{target}.log"
+  results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log])
+  deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
+  Korax.say "NLE: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
+  Korax.log_to(results, log)
   $input = layout
-  lvs = LVS::LVSEngine.new
-  lvs._start("NLE: #{deck}")
+  Korax.default_threads
+  lvs = Korax.lvs_engine("NLE: #{deck}", extract_only: true)
   Korax.open_layout(lvs, layout)
+  Korax.start_clock
   Korax.run_deck(lvs, deck)
-  netlist = begin
-    lvs.netlist
-  rescue StandardError => e
-    Korax.stop("the extraction with #{Korax.shown(deck)} failed: #{e.message.to_s.lines.first.to_s.strip}")
-  end
+  netlist = lvs.extracted_netlist
   if netlist.nil? || netlist.each_circuit.count == 0
     Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
   end
 
-  puts "NLE: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
   writer = RBA::NetlistSpiceWriter.new
   writer.use_net_names = true
   writer.with_comments = false
-  netlist.write(target, writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
-
-  netlist.each_circuit_top_down do |circuit|
+  netlist.write(results.temporary(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
+  lvs.lvs_data.write_l2n(results.temporary(shapes))
+  circuits = netlist.each_circuit_top_down.map do |circuit|
     devices = circuit.each_device.count
     nets = circuit.each_net.count
-    puts "  circuit #{circuit.name}: #{devices} #{devices == 1 ? "device" : "devices"}, #{nets} #{nets == 1 ? "net" : "nets"}"
+    "  circuit #{circuit.name}: #{devices} #{devices == 1 ? "device" : "devices"}, #{nets} #{nets == 1 ? "net" : "nets"}"
   end
-  puts "NLE: netlist written to #{Korax.shown(target)}"
   lvs._finish
+  results.commit(shapes)
+  results.commit(target)
+  Korax.keep_log
+
+  circuits.each { |line| Korax.say line }
+  Korax.say "NLE: netlist written to #{Korax.shown(target)}"
 end
