@@ -155,20 +155,22 @@ TEST_F(Flow, FourStepsTypedAsTheProgramsNameThemLeaveTheProjectFiles) {
 }
 
 // The demo project as the README's run command makes it, walked with Enter at every question:
-// the sample netlist is offered, the demo's stand-in tools run and leave their output files.
+// the sample netlist is offered under the layout's name, the demo's stand-in tools run, and the
+// extraction is left beside korax1's wrapped netlist, which stays as korax1 wrote it.
 TEST_F(Flow, DemoProjectWalksThroughWithTheOfferedAnswers) {
   namespace fs = std::filesystem;
   const fs::path source = fs::path(toolsdirectory()).parent_path().parent_path().parent_path();
   const std::string maker = (source / "tools" / "make-demo-project").string();
   ASSERT_EQ(std::system(("sh '" + maker + "' '" + project.file("demo") + "'").c_str()), 0);
-  const std::optional<std::string> sample = project.read("demo/sim/amp.net");
+  const std::optional<std::string> sample = project.read("demo/sim/711xx.net");
   const std::optional<std::string> lay = project.read("demo/test.lay");
   ASSERT_TRUE(sample && lay);
   startshell(project.file("demo"), (source / "tools" / "standins").string());
 
-  command("korax1", "e.g. sim/amp.net (default)");
+  command("korax1", "e.g. sim/711xx.net (default)");
   answer("\r", "Use Default -- [Y] or N");
   lastanswer("\r", "Done");
+  EXPECT_NE(term.lastrowwith("Put in local directory as file: 711XX.NET"), 0) << term.dump();
   command("KORAX2", "DRC program DRCAA? [Y] or N?");
   answer("\r", "e.g. 700drc (default)");
   answer("\r", "e.g. 711xx (default)");
@@ -176,19 +178,28 @@ TEST_F(Flow, DemoProjectWalksThroughWithTheOfferedAnswers) {
   command(nameafter(term, drcnext), "e.g. 700nle (default)");
   answer("\r", "e.g. 711XX (default)");
   lastanswer("\r", lvsnext);
+  EXPECT_NE(term.lastrowwith(
+                "NLE stand-in: extraction rules 700NLE.rul, layout 711XX, extraction to 711XX.ext"),
+            0)
+      << term.dump();
   session->type(nameafter(term, lvsnext) + "\r");
-  ASSERT_TRUE(session->waitprompt("lvs stand-in")) << term.dump();
-  EXPECT_NE(term.lastrowwith("711XX.net"), 0) << term.dump();
+  ASSERT_TRUE(session->waitprompt("lvs stand-in: nothing compared")) << term.dump();
+  EXPECT_NE(
+      term.lastrowwith("lvs stand-in: control control.lvs, schematic 711XX.net, run file test.lay"),
+      0)
+      << term.dump();
+  EXPECT_NE(term.lastrowwith("lvs stand-in: extraction 711XX.ext"), 0) << term.dump();
   expectstatus(0);
   endshell();
 
-  // The wrapped sample, by the rule: line 1, the include, the subcircuit, lines 4 on, the ends.
+  // The wrapped sample, by the rule: line 1, the include, the subcircuit, lines 4 on, the ends;
+  // neither the extraction nor the LVS run has written over it.
   lines netlist = doslines(*sample);
   ASSERT_GE(netlist.size(), 3u);
   lines wrapped = {netlist[0], ".INC LVSMOD.21", ".SUBCKT SS"};
   wrapped.insert(wrapped.end(), netlist.begin() + 3, netlist.end());
   wrapped.insert(wrapped.end(), {".ENDS", ".END"});
-  EXPECT_EQ(project.read("demo/AMP.NET"), dostext(wrapped));
+  EXPECT_EQ(project.read("demo/711XX.NET"), dostext(wrapped));
   lines marked = doslines(*lay);
   ASSERT_GE(marked.size(), 2u);
   marked[marked.size() - 2] = ".ext 711XX.ext";
@@ -196,9 +207,9 @@ TEST_F(Flow, DemoProjectWalksThroughWithTheOfferedAnswers) {
   EXPECT_EQ(project.read("demo/K_ORAX2.BAT"), "DRCAA 700DRC 711XX err\r\n");
   EXPECT_EQ(project.read("demo/K_ORAX3.BAT"), "NLE 700NLE 711XX 711XX\r\n");
   EXPECT_EQ(project.read("demo/KORAX4.BAT"), "lvs control.lvs 711XX.net test.lay\r\n");
-  // What the stand-ins leave: the DRC report and the extracted netlist.
+  // What the stand-ins leave: the DRC report and the extraction under the run file's name.
   EXPECT_TRUE(project.read("demo/err.drc").has_value());
-  EXPECT_TRUE(project.read("demo/711XX.net").has_value());
+  EXPECT_TRUE(project.read("demo/711XX.ext").has_value());
 }
 
 }  // namespace

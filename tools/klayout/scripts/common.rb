@@ -120,8 +120,8 @@ module Korax
     def initialize(name, inputs, finals)
       @temporary = {}
       finals.each do |final|
-        inputs.compact.each do |what, path|
-          next unless File.exist?(final) && File.identical?(final, path)
+        inputs.each do |what, path|
+          next unless path && File.exist?(final) && File.identical?(final, path)
           Korax.stop("the output #{Korax.shown(final)} would replace the #{what} #{Korax.shown(path)}; " \
                      "#{name} writes no result over its own input")
         end
@@ -164,10 +164,11 @@ module Korax
     $stderr.reopen($stdout)
   end
 
-  # The log in its place, for the user to read; nil when there is none.
+  # The log in its place, for the user to read; nil when KLayout and the deck logged nothing.
   def self.keep_log
     return nil unless @log
     $stdout.flush
+    return nil unless File.size?(@results.temporary(@log))
     @results.commit(@log) ? @log : nil
   end
 

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The adapters' own errors: each says in one line what is missing or wrong and ends with a
-# non-zero status, never with a traceback or a report passed off as a result.
+# The adapters' own errors: each says in one line what is missing or wrong and ends with status
+# 2, never with a traceback or a report passed off as a result; no result of an earlier run, no
+# unfinished file and no input is left replaced or behind.
 # Usage: errors.sh TOOLS_DIR
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
@@ -8,59 +9,140 @@ tools=$(readlink -f "$1")
 project=$(new_project)
 cd "$project" || exit 1
 NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
-wrap sim/amp.cir LVSMOD.21 > AMP.CIR
+wrap sim/711xx.net LVSMOD.21 > 711XX.NET
 printf '.ext 711XX.ext\r\n.end\r\n' > test.lay
+printf '.ext 711YY.ext\r\n.end\r\n' > noext.lay
+printf '* no .ext line\r\n.end\r\n' > bare.lay
 printf 'poly = input(1, 0\r\n' > BROKEN.rul
 printf 'poly = input(1, 0)\r\npoly.widht(1.um).output("X")\r\n' > TYPO.rul
 printf '# nothing\r\n' > EMPTY.rul
+printf 'load "nowhere/kit.drc"\r\n' > NOKIT.rul
+printf 'source($input)\r\nschematic($schematic)\r\n' > NOCMP.rul
+printf 'source($input)\r\n' > NOSCH.rul
 printf 'not a layout' > JUNK.gds
 printf '.sch MISSING.CIR\r\n' > missing.lvs
-printf '.sch AMP.CIR\r\n.tolerance RES R 1%%\r\n' > keyword.lvs
-printf '.sch AMP.CIR\r\n.tol RES R much\r\n' > value.lvs
-printf '.sch AMP.CIR\r\n.tol RES X 1%%\r\n' > param.lvs
-printf '.subckt SS\r\n' > nosch.lvs
-printf '.sch AMP.CIR\r\n.subckt TOP\r\n' > nosub.lvs
-printf '.sch NOMODEL.CIR\r\n' > nomodel.lvs
-wrap sim/amp.cir LVSMOD.99 > NOMODEL.CIR
+printf '.tolerance RES R 1%%\r\n' > keyword.lvs
+printf '.tol RES R much\r\n' > value.lvs
+printf '.tol RES X 1%%\r\n' > param.lvs
+printf '.subckt TOP\r\n' > nosub.lvs
+printf '.sch NOMODEL.NET\r\n' > nomodel.lvs
+printf '.deck 700XYZ\r\n' > nodeck.lvs
+printf '.deck NOCMP\r\n' > nocmp.lvs
+printf '.deck NOSCH\r\n' > nosch.lvs
+wrap sim/711xx.net LVSMOD.99 > NOMODEL.NET
+cp 700nle.rul KIT.ext
+cp 711XX.NET SCH.lvsdb
+printf '.ext SCH.ext\r\n.end\r\n' > sch.lay
 
 # description | expected line (extended regular expression) | command
 while IFS='|' read -r what line command; do
   [ -n "$what" ] || continue
-  eval "run \"\$what\" $command"
-  [ "$status" -ne 0 ] || fail "$what: status 0"
-  [ "$status" -ne 1 ] || case $command in lvs*) fail "$what: status 1 passes for a mismatch" ;; esac
-  [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "$what: not one line:
+  # The error is one line on the error output, whatever the adapter showed before it.
+  eval "$command" > "$scratch/shown" 2> "$scratch/error"
+  status=$?
+  out=$(cat "$scratch/error")
+  [ "$status" -eq 2 ] || fail "$what: status $status, expected 2"
+  [ "$(wc -l < "$scratch/error")" -eq 1 ] || fail "$what: not one line:
 $out"
   expect_line "$line"
+  out=$(cat "$scratch/shown" "$scratch/error")
   expect_no_line "Traceback|\\.rb:[0-9]|from /|RBA::|#<"
 done <<'TABLE'
 DRCAA, layout missing|^DRCAA: layout 711YY.gds not found$|DRCAA 700DRC 711YY err
 DRCAA, deck missing|^DRCAA: rule deck 700XYZ.rul not found \(looked in the current directory and in /.*decks\)$|DRCAA 700XYZ 711XX err
 DRCAA, deck with a syntax error|^DRCAA: rule deck BROKEN.rul failed at line 1: syntax error|DRCAA BROKEN 711XX err
 DRCAA, deck calling what does not exist|^DRCAA: rule deck TYPO.rul failed at line 2: undefined method .widht.$|DRCAA TYPO 711XX err
+DRCAA, deck loading what is not there|^DRCAA: the deck NOKIT.rul loads nowhere/kit.drc, which is not found|DRCAA NOKIT 711XX err
 DRCAA, not a layout|^DRCAA: cannot read the layout JUNK.gds: |DRCAA 700DRC JUNK err
+DRCAA, report over the layout|^DRCAA: the output 711xx.gds would replace the layout 711xx.gds; DRCAA writes no result over its own input$|DRCAA 700DRC 711XX 711XX.GDS
+DRCAA, report over the deck|^DRCAA: the output 700drc.rul would replace the rule deck 700drc.rul;|DRCAA 700DRC 711XX 700DRC.RUL
 DRCAA, words missing|^usage: DRCAA RULES LAYOUT REPORT$|DRCAA 700DRC 711XX
 NLE, layout missing|^NLE: layout 711YY.gds not found$|NLE 700NLE 711YY 711YY
-NLE, deck missing|^NLE: rule deck 700XYZ.rul not found |NLE 700XYZ 711XX 711XX
+NLE, deck missing|^NLE: rule deck 700XYZ.rul not found |NLE 700XYZ 711XX OUT
 NLE, deck that extracts nothing|^NLE: the rule deck EMPTY.rul extracts nothing|NLE EMPTY 711XX OUT
+NLE, extraction over the deck|^NLE: the output KIT.ext would replace the rule deck KIT.ext;|NLE KIT.EXT 711XX KIT
 lvs, control file missing|^lvs: control file nocontrol.lvs not found$|lvs nocontrol.lvs 711XX.net test.lay
-lvs, schematic missing|^lvs: schematic MISSING.CIR named in missing.lvs not found$|lvs missing.lvs 711XX.net test.lay
-lvs, schematic not named|^lvs: nosch.lvs names no schematic \(a line .sch FILE\)$|lvs nosch.lvs 711XX.net test.lay
-lvs, subcircuit missing|^lvs: the schematic AMP.CIR holds no subcircuit TOP$|lvs nosub.lvs 711XX.net test.lay
-lvs, model file missing|^lvs: the schematic NOMODEL.CIR includes LVSMOD.99, which is not found$|lvs nomodel.lvs 711XX.net test.lay
-lvs, unknown keyword|^lvs: keyword.lvs line 2: .tolerance is not a control keyword|lvs keyword.lvs 711XX.net test.lay
-lvs, tolerance not a number|^lvs: value.lvs line 2: the tolerance much is not a number or a percentage$|lvs value.lvs 711XX.net test.lay
+lvs, schematic missing|^lvs: schematic 711YY.net not found \(korax1 puts the netlist of the layout there\)$|lvs control.lvs 711YY.net test.lay
+lvs, schematic of .sch missing|^lvs: schematic MISSING.CIR named in missing.lvs not found$|lvs missing.lvs 711XX.net test.lay
+lvs, subcircuit missing|^lvs: the schematic 711XX.NET holds no subcircuit TOP$|lvs nosub.lvs 711XX.net test.lay
+lvs, model file missing|^lvs: the schematic NOMODEL.NET includes LVSMOD.99, which is not found$|lvs nomodel.lvs 711XX.net test.lay
+lvs, unknown keyword|^lvs: keyword.lvs line 1: .tolerance is not a control keyword|lvs keyword.lvs 711XX.net test.lay
+lvs, tolerance not a number|^lvs: value.lvs line 1: the tolerance much is not a number or a percentage$|lvs value.lvs 711XX.net test.lay
 lvs, parameter unknown|^lvs: the device class RES has no parameter X |lvs param.lvs 711XX.net test.lay
-lvs, extracted netlist missing|^lvs: extracted netlist 711YY.net not found|lvs control.lvs 711YY.net test.lay
+lvs, extraction missing|^lvs: extraction 711YY.ext not found \(NLE writes it when KORAX3 runs\)$|lvs control.lvs 711XX.net noext.lay
+lvs, run file without .ext|^lvs: the run file bare.lay names no extraction \(a line .ext LAYOUT.ext\)$|lvs control.lvs 711XX.net bare.lay
 lvs, run file missing|^lvs: run file none.lay not found$|lvs control.lvs 711XX.net none.lay
+lvs, results over the schematic|^lvs: the output SCH.lvsdb would replace the schematic SCH.lvsdb;|lvs control.lvs SCH.lvsdb sch.lay
+lvs, LVS deck missing|^lvs: rule deck 700XYZ.rul not found |lvs nodeck.lvs 711XX.net test.lay
+lvs, LVS deck that does not compare|^lvs: the LVS deck NOCMP.rul compares nothing \(it must end in compare\)|lvs nocmp.lvs 711XX.net test.lay
+lvs, LVS deck without a schematic|^lvs: the LVS deck NOSCH.rul compares nothing|lvs nosch.lvs 711XX.net test.lay
 TABLE
+for input in 711xx.gds 700drc.rul 711XX.NET KIT.ext SCH.lvsdb; do
+  [ -f "$input" ] || fail "a refused run removed $input"
+done
 
-# A failed run takes away the result of an earlier one, so that it is not taken for this one.
-DRCAA 700DRC 711XX err > /dev/null 2>&1
-run "DRCAA over an earlier report" DRCAA BROKEN 711XX err
-[ ! -e err.lyrdb ] || fail "a failed DRCAA run left err.lyrdb behind"
-run "NLE over an earlier netlist" NLE BROKEN 711XX 711XX
-[ ! -e 711XX.net ] || fail "a failed NLE run left 711XX.net behind"
+# A failed or interrupted run takes away the results of an earlier one, so that they are not
+# taken for this one, and leaves no unfinished file behind.
+stale_case() { # description, result files, command...
+  what=$1 files=$2
+  shift 2
+  "$@" > /dev/null 2>&1
+  status=$?
+  for file in $files; do
+    [ ! -e "$file" ] || fail "$what: $file of an earlier run is still there"
+  done
+  leftovers=$(find . -name '.*.tmp')
+  [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
+  [ "$status" -ne 0 ] || fail "$what: status 0"
+}
+earlier() { # what each adapter leaves after a good run
+  DRCAA 700DRC 711XX err > /dev/null 2>&1 || fail "DRCAA on the demo layout"
+  NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
+  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1 || fail "lvs on the demo layout"
+}
+earlier
+stale_case "DRCAA, deck failing" "err.lyrdb" DRCAA BROKEN 711XX err
+earlier
+stale_case "DRCAA, layout missing" "err.lyrdb err.lyrdb.log" DRCAA 700DRC 711YY err
+earlier
+stale_case "DRCAA, deck missing" "err.lyrdb err.lyrdb.log" DRCAA 700XYZ 711XX err
+earlier
+stale_case "NLE, deck failing" "711XX.ext 711XX.l2n" NLE BROKEN 711XX 711XX
+earlier
+stale_case "NLE, layout missing" "711XX.ext 711XX.l2n 711XX.ext.log" NLE 700NLE 711XX.NONE 711XX
+earlier
+stale_case "lvs, schematic missing" "711XX.lvsdb 711XX.lvsdb.log" lvs control.lvs 711YY.net test.lay
+earlier
+stale_case "lvs, deck failing" "711XX.lvsdb" lvs nocmp.lvs 711XX.net test.lay
+
+# Ctrl-C while KLayout runs: the starter clears what the run had begun, and the earlier results
+# are gone as well. The deck waits in a loop so that the interrupt meets KLayout at work.
+printf 'source($input)\r\nFile.write("started", "")\r\nloop { sleep 0.1 }\r\n' > WAIT.rul
+for adapter in "DRCAA WAIT 711XX err|err.lyrdb err.lyrdb.log" "NLE WAIT 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log"; do
+  command=${adapter%%|*} files=${adapter#*|}
+  earlier
+  rm -f started
+  # A process group of its own that takes SIGINT as a terminal's foreground job does (a shell
+  # starts background jobs with it ignored).
+  # shellcheck disable=SC2086 # the command's words
+  setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' $command > "$scratch/out" 2>&1 &
+  starter=$!
+  waited=0
+  while [ ! -e started ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  [ -e started ] || fail "$command: the deck never started"
+  kill -INT "-$starter"
+  wait "$starter"
+  status=$?
+  out=$(cat "$scratch/out")
+  what="$command, Ctrl-C"
+  [ "$status" -ne 0 ] || fail "$what: status 0"
+  expect_line "^${command%% *}: interrupted; no result written$"
+  for file in $files; do
+    [ ! -e "$file" ] || fail "$what: $file is still there"
+  done
+  leftovers=$(find . -name '.*.tmp')
+  [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
+done
 
 # Without klayout on PATH the adapters say so; the tools they need besides it stay reachable.
 mkdir "$scratch/nokl"

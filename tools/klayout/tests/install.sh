@@ -34,9 +34,20 @@ expect_line "^DRCAA: 2 errors in total, written to err.lyrdb$"
 
 run "installed NLE" NLE 700NLE 711XX 711XX
 expect_status 0
-wrap sim/amp.cir LVSMOD.21 > AMP.CIR
+wrap sim/711xx.net LVSMOD.21 > 711XX.NET
 printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
 run "installed lvs" lvs control.lvs 711XX.net test.lay
+expect_status 0
+expect_line "^lvs: MATCH - "
+
+# The installed kit-style decks, loaded by project decks of a line each.
+printf 'load "%s"\r\n' "$installed/examples/kitdrc.drc" > KITDRC.rul
+run "installed kit DRC deck" DRCAA KITDRC 711XXBAD err
+expect_status 0
+expect_line "^DRCAA: 2 errors in total, written to err.lyrdb$"
+printf 'load "%s"\r\n' "$installed/examples/kitlvs.lvs" > KITLVS.rul
+printf '.deck KITLVS\r\n' > control.lvs
+run "installed kit LVS deck" lvs control.lvs 711XX.net test.lay
 expect_status 0
 expect_line "^lvs: MATCH - "
 
