@@ -1,9 +1,11 @@
 // The console group of the Windows host. Keys come from ReadConsoleInput with their virtual scan
 // codes and are handed on as the sequences of an xterm (keys.h), which the portable key decoder
 // reads on every host; the screen's sequences are carried out by consoleoutput. Ctrl-C and
-// Ctrl-Break typed in the console are keys. A close of the console, a logoff or shutdown, and a
-// break or interrupt sent from outside are recorded by the control handler and end the program
-// in its orderly way at the next wait. The console modes found at the start are put back on
+// Ctrl-Break typed in the console are keys; a console that turns Ctrl-C into a control event
+// even so (wine's on a terminal, where the terminal sends it as a signal) has it handed to the
+// key reader as the same key. A close of the console, a logoff or shutdown, and a break sent
+// from outside are recorded by the control handler and end the program in its orderly way at
+// the next wait. The console modes found at the start are put back on
 // every way out, a crash included.
 #include <windows.h>
 
@@ -36,8 +38,13 @@ struct consolestate {
 };
 
 consolestate state;
-std::atomic<int> recorded{0};  // an outsideend, as int
-HANDLE wake = nullptr;         // set when an end from outside is recorded
+std::atomic<int> recorded{0};   // an outsideend, as int
+std::atomic<int> breakkeys{0};  // Ctrl-C keys that came as control events
+HANDLE wake = nullptr;          // set when an end from outside or such a key is recorded
+
+void makewake() {
+  if (wake == nullptr) wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
 HANDLE standardinput() {
   return GetStdHandle(STD_INPUT_HANDLE);
@@ -61,8 +68,13 @@ void record(outsideend end) {
 BOOL WINAPI controlhandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
       // While a child runs, the keys are the child's to take, as system() has it.
+      if (!childrunning) {
+        ++breakkeys;
+        if (wake != nullptr) SetEvent(wake);
+      }
+      return TRUE;
+    case CTRL_BREAK_EVENT:
       if (!childrunning) record(outsideend::interrupt);
       return TRUE;
     case CTRL_CLOSE_EVENT:
@@ -109,6 +121,13 @@ void takeevents() {
   }
 }
 
+// The Ctrl-C keys that came as control events, as the key's byte.
+void takebreakkeys() {
+  // Reset before the count is taken, so that a key that comes meanwhile sets it again.
+  if (recorded == 0) ResetEvent(wake);
+  for (int keys = breakkeys.exchange(0); keys > 0; --keys) state.pending += '\x03';
+}
+
 readresult handout(char* buffer, std::size_t size) {
   std::size_t count = std::min(size, state.pending.size());
   state.pending.copy(buffer, count);
@@ -138,7 +157,7 @@ readresult readredirected(char* buffer, std::size_t size, int timeoutms) {
 }  // namespace
 
 void windowshost::openconsole() {
-  if (wake == nullptr) wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  makewake();
   state.inputconsole = isconsole(standardinput());
   state.outputconsole = isconsole(standardoutput());
   if (state.inputconsole) GetConsoleMode(standardinput(), &state.inputmode);
@@ -184,7 +203,8 @@ bool windowshost::sameterminal() {
 screensize windowshost::screen() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(standardoutput(), &info)) return {};
-  return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 void windowshost::output(std::string_view bytes) {
@@ -202,9 +222,10 @@ void windowshost::output(std::string_view bytes) {
 }
 
 readresult windowshost::input(char* buffer, std::size_t size, int timeoutms) {
-  if (wake == nullptr) wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (!state.pending.empty()) return handout(buffer, size);
+  makewake();
   if (recorded != 0) return {readstatus::interrupted};
+  takebreakkeys();
+  if (!state.pending.empty()) return handout(buffer, size);
   if (!isconsole(standardinput())) return readredirected(buffer, size, timeoutms);
 
   DWORD started = GetTickCount();
@@ -217,7 +238,12 @@ readresult windowshost::input(char* buffer, std::size_t size, int timeoutms) {
     }
     HANDLE waited[] = {wake, standardinput()};
     DWORD which = WaitForMultipleObjects(2, waited, FALSE, wait);
-    if (which == WAIT_OBJECT_0 || recorded != 0) return {readstatus::interrupted};
+    if (recorded != 0) return {readstatus::interrupted};
+    if (which == WAIT_OBJECT_0) {
+      takebreakkeys();
+      if (!state.pending.empty()) return handout(buffer, size);
+      continue;
+    }
     if (which == WAIT_TIMEOUT) return {readstatus::timeout};
     if (which != WAIT_OBJECT_0 + 1) return {readstatus::ended};
     takeevents();
@@ -231,13 +257,13 @@ void windowshost::discardinput() {
 }
 
 void windowshost::pause(int milliseconds) {
-  if (wake == nullptr) wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  makewake();
   WaitForSingleObject(wake, static_cast<DWORD>(milliseconds));
 }
 
 outsideend windowshost::takeend() {
   auto taken = static_cast<outsideend>(recorded.exchange(0));
-  if (wake != nullptr) ResetEvent(wake);
+  if (wake != nullptr && breakkeys == 0) ResetEvent(wake);
   return taken;
 }
 

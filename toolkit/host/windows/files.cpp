@@ -213,9 +213,9 @@ std::optional<fileidentity> windowshost::identity(const std::string& path) {
   BOOL known = GetFileInformationByHandle(handle, &information);
   CloseHandle(handle);
   if (!known) return std::nullopt;
-  return fileidentity{information.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                          information.nFileIndexLow};
+  return fileidentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 filehandle windowshost::open(const std::string& path, openmode mode) {

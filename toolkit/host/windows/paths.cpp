@@ -66,8 +66,8 @@ std::string windowshost::driveroot(char drive) {
   if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) fail(code::deviceunavailable, "name");
   // A drive whose disk is out (a card reader, an empty DVD drive) answers no volume query.
   UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  BOOL ready = GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr,
-                                     nullptr, 0);
+  BOOL ready =
+      GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
   DWORD error = GetLastError();
   SetErrorMode(previous);
   if (!ready && error == ERROR_NOT_READY) fail(code::disknotready, "name");

@@ -85,6 +85,14 @@ std::string commandline(const std::string& program, const std::vector<std::strin
 
 }  // namespace
 
+// The interpreter of batch files: cmd.exe, the one COMSPEC names or else the system's own, since
+// a tool's batch file may use all of its language (the programs' own interpreter, which COMSPEC
+// may name too, takes only the lines the step programs write).
+std::string windowshost::batchinterpreter() {
+  if (auto named = environment("COMSPEC"); named && iscommandinterpreter(*named)) return *named;
+  return environment("SystemRoot").value_or("C:\\Windows") + "\\System32\\cmd.exe";
+}
+
 std::optional<std::string> windowshost::environment(const std::string& name) {
   DWORD needed = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
   if (needed == 0) return std::nullopt;
@@ -142,7 +150,7 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
   std::string executable = program;
   std::vector<std::string> words = arguments;
   if (isbatch(program)) {
-    executable = environment("COMSPEC").value_or("cmd.exe");
+    executable = batchinterpreter();
     words.insert(words.begin(), {"/C", quoted(program)});
   }
   std::string line = commandline(executable, words);
@@ -151,8 +159,8 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
   childrunning = true;
-  if (!CreateProcessA(executable.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &child)) {
+  if (!CreateProcessA(executable.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &child)) {
     DWORD error = GetLastError();
     childrunning = false;
     fail(error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? code::outofmemory
