@@ -1,5 +1,7 @@
 // The Windows host on its own: its path form and drives, the Win32 error translator, the file
 // group (opening, the atomic replacement) and the program lookup, in a scratch folder.
+#include "host/windows/windowshost.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "host/windows/errors.h"
-#include "host/windows/windowshost.h"
 #include "pathresolver.h"
 #include "toolkit/failure.h"
 
@@ -40,7 +41,8 @@ TEST(WindowsPaths, SplitAndJoinKeepTheRootAndTheComponents) {
       {"C:\\", {"C:", {}}, "C:\\"},
       {"c:\\Work\\Amp", {"C:", {"Work", "Amp"}}, "C:\\Work\\Amp"},
       {"D:/tmp//x/", {"D:", {"tmp", "x"}}, "D:\\tmp\\x"},
-      {"\\\\server\\share\\dir\\f.txt", {"\\\\server\\share", {"dir", "f.txt"}},
+      {"\\\\server\\share\\dir\\f.txt",
+       {"\\\\server\\share", {"dir", "f.txt"}},
        "\\\\server\\share\\dir\\f.txt"},
   };
   for (const auto& c : cases) {
@@ -104,7 +106,8 @@ TEST(WindowsErrors, EachWin32ErrorHasItsRunTimeCode) {
 class WindowsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch = fs::temp_directory_path() / ("korax-windows-" + std::to_string(GetCurrentProcessId()));
+    scratch =
+        fs::temp_directory_path() / ("korax-windows-" + std::to_string(GetCurrentProcessId()));
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     previous = fs::current_path();

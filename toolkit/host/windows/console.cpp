@@ -33,7 +33,8 @@ struct consolestate {
   DWORD inputmode = 0;
   DWORD outputmode = 0;
   windows::consoleoutput screen;
-  std::string pending;  // bytes made from keys or replies, not yet read
+  windows::consoleoutput echoed;  // the console of the keyboard when the output goes elsewhere
+  std::string pending;            // bytes made from keys or replies, not yet read
   screensize lastsize;
 };
 
@@ -170,6 +171,21 @@ void windowshost::openconsole() {
   setrawmodes();
 }
 
+void windowshost::watchends() {
+  makewake();
+  SetConsoleCtrlHandler(controlhandler, TRUE);
+}
+
+// The end from outside recorded since it was last taken, for the wait for a child (programs.cpp).
+outsideend recordedend() {
+  return static_cast<outsideend>(recorded.load());
+}
+
+HANDLE endevent() {
+  makewake();
+  return wake;
+}
+
 void windowshost::closeconsole() noexcept {
   if (!state.open) return;
   state.open = false;
@@ -198,6 +214,27 @@ bool windowshost::inputisterminal() {
 
 bool windowshost::sameterminal() {
   return inputisterminal() && outputisterminal();
+}
+
+// The console answers its queries itself (consoleoutput), into the keys waiting to be read,
+// whatever standard input is: there is nothing to switch to.
+bool windowshost::beginreplies() {
+  return outputisterminal();
+}
+
+void windowshost::endreplies() noexcept {}
+
+void windowshost::echo(std::string_view bytes) {
+  if (outputisterminal()) return;
+  HANDLE console =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  if (isconsole(console)) {
+    std::string replies;  // no query is echoed
+    state.echoed.write(console, bytes, replies);
+  }
+  CloseHandle(console);
 }
 
 screensize windowshost::screen() {

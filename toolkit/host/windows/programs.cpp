@@ -12,8 +12,11 @@
 
 namespace toolkit::host {
 
-// Set while a child runs: the console's interrupt keys are the child's then (console.cpp).
+// From console.cpp: set while a child runs, when the console's interrupt keys are the child's;
+// the end from outside recorded, and the event set when one is.
 extern std::atomic<bool> childrunning;
+outsideend recordedend();
+HANDLE endevent();
 
 namespace {
 
@@ -155,6 +158,9 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
   }
   std::string line = commandline(executable, words);
 
+  // An end from outside that came since the last wait ends the program before anything starts.
+  if (outsideend end = recordedend(); end != outsideend::none)
+    throw programend{endstatus(takeend()), end};
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
@@ -168,7 +174,21 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
          "runchild");
   }
   CloseHandle(child.hThread);
-  WaitForSingleObject(child.hProcess, INFINITE);
+  HANDLE waited[] = {child.hProcess, endevent()};
+  while (WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    outsideend end = recordedend();
+    if (end == outsideend::none) {
+      // The event stands for a Ctrl-C key from before the child, which the key reader takes.
+      WaitForSingleObject(child.hProcess, 50);
+      continue;
+    }
+    // The child on the same console has the same end to take; one that lingers is ended.
+    if (WaitForSingleObject(child.hProcess, 2000) != WAIT_OBJECT_0)
+      TerminateProcess(child.hProcess, static_cast<UINT>(endstatus(end)));
+    CloseHandle(child.hProcess);
+    childrunning = false;
+    throw programend{endstatus(takeend()), end};
+  }
   DWORD status = 0;
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);

@@ -17,8 +17,11 @@ class windowshost : public host {
   bool outputisterminal() override;
   bool inputisterminal() override;
   bool sameterminal() override;
+  bool beginreplies() override;
+  void endreplies() noexcept override;
   screensize screen() override;
   void output(std::string_view bytes) override;
+  void echo(std::string_view bytes) override;
   readresult input(char* buffer, std::size_t size, int timeoutms) override;
   void discardinput() override;
   void pause(int milliseconds) override;
@@ -26,6 +29,7 @@ class windowshost : public host {
   int endstatus(outsideend end) override;
   bool takeresize() override;
   [[noreturn]] void raiseend(outsideend end) override;
+  void watchends() override;
 
   pathparts splitpath(const std::string& path) override;
   std::string joinpath(const pathparts& parts) override;
