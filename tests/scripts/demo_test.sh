@@ -13,7 +13,8 @@ fail() { echo "$*"; echo "--- output:"; cat "$scratch/out"; echo "--- errors:"; 
 mkdir "$scratch/bin" "$scratch/tmp"
 cat > "$scratch/bin/cmake" <<'TOOL'
 #!/bin/sh
-[ "$1" = "--build" ] || { echo "-- Configuring done"; exit 0; }
+# A configure talks at length, as the real one does: a demo that stops reading it breaks it.
+[ "$1" = "--build" ] || { seq 1 20000 | sed 's/^/-- Looking for feature /'; echo "-- Configuring done"; exit 0; }
 case $BUILD in
   done) echo "ninja: no work to do." ;;
   fine) echo "[0/2] Re-checking globbed directories..."
@@ -24,9 +25,14 @@ esac
 TOOL
 chmod +x "$scratch/bin/cmake"
 
+# A copy of the scripts and tools without a build folder, so that the demo configures too.
+mkdir "$scratch/source"
+cp -R "$source/scripts" "$source/tools" "$scratch/source/"
+
 demo() {
+  rm -rf "$scratch/source/build"
   BUILD=$1 TMPDIR=$scratch/tmp SHELL=/bin/true PATH="$scratch/bin:$PATH" \
-    sh "$source/scripts/demo" --stand-ins "$scratch/project-$1" < /dev/null > "$scratch/out" 2> "$scratch/err"
+    sh "$scratch/source/scripts/demo" --stand-ins "$scratch/project-$1" < /dev/null > "$scratch/out" 2> "$scratch/err"
 }
 
 demo fine || fail "the demo ended with status $?"
