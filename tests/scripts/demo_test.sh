@@ -41,7 +41,7 @@ grep -q '^demo: building the programs' "$scratch/out" || fail "no line on the bu
 demo: built 4 of 8 steps
 demo: built 6 of 8 steps
 demo: built 8 of 8 steps" ] || fail "not one line at each quarter of the build"
-! grep -q 'Building object' "$scratch/out" "$scratch/err" || fail "the build's own lines were shown"
+! grep -q -e 'Building object' -e 'Looking for feature' "$scratch/out" "$scratch/err" || fail "the build's own lines were shown"
 [ -f "$scratch/project-fine/P_SPICE.NET" ] || fail "the demo project was not filled"
 [ -z "$(ls -A "$scratch/tmp")" ] || fail "temporary files left behind: $(ls "$scratch/tmp")"
 
