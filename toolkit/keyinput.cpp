@@ -132,7 +132,8 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console, bool repl
   console.output("\x1b[6n\x1b[c");
   int budget = cursoranswerms;
   using clock = std::chrono::steady_clock;
-  while (!attributesseen_ && budget > 0 && !ended_) {
+  // Standard input that has ended does not end the replies read from the controlling terminal.
+  while (!attributesseen_ && budget > 0 && (repliesonly_ || !ended_)) {
     int wait = decoder_.pending() ? std::min(escapetimeoutms, budget) : budget;
     auto started = clock::now();
     auto status = readonce(console, wait);

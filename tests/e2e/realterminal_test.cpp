@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screentexts.h"
 #include "shellsession.h"
 #include "steptest.h"
 
@@ -19,8 +20,6 @@ namespace e2e {
 namespace {
 
 const std::string drcquestion = "DRC program DRCAA? [Y] or N?";
-const std::string closinglast =
-    "If there are no errors, type KORAX3 to start the Net-list extraction";
 
 const std::string prompt = "user$";
 
@@ -55,25 +54,41 @@ TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheFirstScreenAndTheWholeRun) {
   ASSERT_TRUE(answer("\r"));
   ASSERT_TRUE(answer("\r"));
   expectended();
-  EXPECT_EQ(term.lastrowwith(closinglast), 22) << term.dump();
+  EXPECT_EQ(term.lastrowwith(drcnext), 22) << term.dump();
   EXPECT_EQ(term.row(25), "kept on the bottom row") << term.dump();
 }
 
-const std::string closing1 = "If there are errors, you can make them visible";
-const std::string closing2 = "By typing @err while the layout is displayed in ICED";
 const lines closingafterdrc = {
-    "DRCAA stand-in: [700DRC] [711XX] [err]", "", closing1, closing2, "", closinglast};
+    "DRCAA stand-in: [700DRC] [711XX] [err]", "", drcclosing1, drcclosing2, "", drcnext};
 
 TEST_F(RealTerminal, AnswersPipedInWithTheScreenOnTheTerminalShowEveryClosingLine) {
-  env = environment(project);
-  term.start(
-      {"/bin/sh", {"-c", "printf yyy | exec \"$0\"", program("korax2")}, env, project.path()});
-  ending end = term.waitend();
-  ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << term.dump();
-  EXPECT_TRUE(endswith(shown(), closingafterdrc)) << shownlist(shown());
-  EXPECT_EQ(term.unreadinput(), 0) << "replies left for the shell";
-  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
-      << modesdifference(term.modesatstart(), term.modes());
+  struct pipedrun {
+    std::string name;
+    std::string answers;
+    lines tail;  // the last lines shown
+  };
+  const std::vector<pipedrun> runs = {
+      {"korax2", "yyy", closingafterdrc},
+      {"korax3",
+       "yy",
+       {"RUNNING: NLE 700NLE EXP EXP", "NLE stand-in: [700NLE] [EXP] [EXP]", lvsnext}},
+  };
+  for (const auto& piped : runs) {
+    SCOPED_TRACE(piped.name);
+    steprun run;
+    run.project.write("test.lay", dostext({".one", ".two", ".three"}));
+    run.env = environment(run.project);
+    run.term.start({"/bin/sh",
+                    {"-c", "printf " + piped.answers + " | exec \"$0\"", program(piped.name)},
+                    run.env,
+                    run.project.path()});
+    ending end = run.term.waitend();
+    ASSERT_TRUE(end.ended && end.exited && end.status == 0) << end.describe() << run.term.dump();
+    EXPECT_TRUE(endswith(run.shown(), piped.tail)) << shownlist(run.shown());
+    EXPECT_EQ(run.term.unreadinput(), 0) << "replies left for the shell";
+    EXPECT_TRUE(samemodes(run.term.modesatstart(), run.term.modes()))
+        << modesdifference(run.term.modesatstart(), run.term.modes());
+  }
 }
 
 TEST_F(RealTerminal, OutputPipedToALogWithTheKeysOnTheTerminalShowsAPlainScreenAndTheTyping) {
@@ -94,7 +109,7 @@ TEST_F(RealTerminal, OutputPipedToALogWithTheKeysOnTheTerminalShowsAPlainScreenA
   session->type("\r");
   ASSERT_TRUE(session->waitprogram("e.g. 711xx (default)")) << term.dump();
   session->type("\r");
-  ASSERT_TRUE(session->waitprompt(closinglast)) << term.dump();
+  ASSERT_TRUE(session->waitprompt(drcnext)) << term.dump();
   session->type("exit\r");
   expectended();
   lines all = shown();

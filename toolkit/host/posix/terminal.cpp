@@ -90,6 +90,12 @@ bool samedevice(int one, int other) {
   return S_ISCHR(first.st_mode) && first.st_rdev == second.st_rdev;
 }
 
+// The terminal open on the descriptor is the program's controlling terminal, the one that
+// /dev/tty opens (whose own device number names no terminal in particular).
+bool controlling(int fd) {
+  return ::tcgetpgrp(fd) >= 0;
+}
+
 // Writes all the bytes, waiting for a terminal that takes them slowly; false when a terminating
 // signal came meanwhile, which no write may keep waiting.
 bool writeall(int fd, const char* bytes, std::size_t size) {
@@ -309,11 +315,11 @@ bool posixhost::sameterminal() {
 bool posixhost::beginreplies() {
   detect();
   if (state.replyfd >= 0) return true;
-  if (state.inputterminal || !state.outputterminal) return false;
+  if (state.inputterminal || !state.outputterminal || !controlling(screenfd)) return false;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   termios found{};
-  if (!samedevice(fd, screenfd) || ::tcgetattr(fd, &found) != 0) {
+  if (::tcgetattr(fd, &found) != 0) {
     ::close(fd);
     return false;
   }
@@ -363,12 +369,9 @@ void posixhost::echo(std::string_view bytes) {
       // no keyboard terminal to show the keys on, or one that cannot take the sequences
     } else if (access >= 0 && (access & O_ACCMODE) != O_RDONLY) {
       state.echofd = keyboardfd;
-    } else if (int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); fd >= 0) {
-      if (samedevice(fd, keyboardfd)) {
-        state.echofd = fd;
-      } else {
-        ::close(fd);
-      }
+    } else if (controlling(keyboardfd)) {
+      int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) state.echofd = fd;
     }
   }
   if (state.echofd >= 0 && !writeall(state.echofd, bytes.data(), bytes.size())) {
