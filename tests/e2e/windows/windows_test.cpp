@@ -248,5 +248,47 @@ TEST_F(Windows, WithoutAConsoleTheTranscriptIsTheLinuxOneWithCmdsEcho) {
     EXPECT_EQ(project.read(file), linux.read(file)) << file;
 }
 
+// On the console the printing area scrolls above the bottom row: after a run longer than the
+// screen, rows 1 to 24 hold the last lines of the same run's transcript and row 25 stays empty.
+TEST_F(Windows, ThePrintingAreaScrollsAboveTheBottomRow) {
+  scratch piped;
+  redirectedrun run = runredirected({"wine", {bin + "/korax2.exe"}, env, piped.path()},
+                                    "\r\rN711xx\r", piped.file("out.txt"));
+  ASSERT_TRUE(run.end.ended);
+  std::optional<std::string> transcript = piped.read("out.txt");
+  ASSERT_TRUE(transcript);
+  std::string text = *transcript;
+  std::erase(text, '\r');
+  lines all;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);  // as the screen's rows are given
+    all.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  // The cmd prompt names the scratch folder, which differs between the two runs.
+  for (auto& line : all)
+    if (line.starts_with(winepath(piped.path()) + ">"))
+      line.replace(0, piped.path().size() + 2, "");
+  ASSERT_GT(all.size(), 24u);
+
+  start("korax2");
+  answer("DRC program DRCAA? [Y] or N?", "\r");
+  answer("e.g. 700drc (default)", "\r");
+  answer("e.g. 711xx (default)", "N");
+  answer("Please type Layout to be checked", "711xx\r");
+  ASSERT_TRUE(screen->waitfor(drcnext)) << screen->dump();
+  expectended();
+  lines rows = screen->screen();
+  for (auto& line : rows)
+    if (line.starts_with(winepath(project.path()) + ">"))
+      line.replace(0, project.path().size() + 2, "");
+  EXPECT_EQ(lines(rows.begin(), rows.begin() + 24), lines(all.end() - 24, all.end()))
+      << screen->dump();
+  EXPECT_EQ(rows[24], "") << screen->dump();
+}
+
 }  // namespace
 }  // namespace e2e
