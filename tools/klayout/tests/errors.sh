@@ -17,7 +17,9 @@ printf 'poly = input(1, 0\r\n' > BROKEN.rul
 printf 'poly = input(1, 0)\r\npoly.widht(1.um).output("X")\r\n' > TYPO.rul
 printf '# nothing\r\n' > EMPTY.rul
 printf 'load "nowhere/kit.drc"\r\n' > NOKIT.rul
+# shellcheck disable=SC2016 # the decks' own globals
 printf 'source($input)\r\nschematic($schematic)\r\n' > NOCMP.rul
+# shellcheck disable=SC2016
 printf 'source($input)\r\n' > NOSCH.rul
 printf 'not a layout' > JUNK.gds
 printf '.sch MISSING.CIR\r\n' > missing.lvs
@@ -117,6 +119,7 @@ stale_case "lvs, deck failing" "711XX.lvsdb" lvs nocmp.lvs 711XX.net test.lay
 
 # Ctrl-C while KLayout runs: the starter clears what the run had begun, and the earlier results
 # are gone as well. The deck waits in a loop so that the interrupt meets KLayout at work.
+# shellcheck disable=SC2016
 printf 'source($input)\r\nFile.write("started", "")\r\nloop { sleep 0.1 }\r\n' > WAIT.rul
 for adapter in "DRCAA WAIT 711XX err|err.lyrdb err.lyrdb.log" "NLE WAIT 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log"; do
   command=${adapter%%|*} files=${adapter#*|}
@@ -124,7 +127,7 @@ for adapter in "DRCAA WAIT 711XX err|err.lyrdb err.lyrdb.log" "NLE WAIT 711XX 71
   rm -f started
   # A process group of its own that takes SIGINT as a terminal's foreground job does (a shell
   # starts background jobs with it ignored).
-  # shellcheck disable=SC2086 # the command's words
+  # shellcheck disable=SC2016,SC2086 # perl's own variables; the command's words
   setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' $command > "$scratch/out" 2>&1 &
   starter=$!
   waited=0

@@ -28,6 +28,7 @@ run "the kit's report" klayout -b -r "$tools/tests/reportcheck.rb" -rd report=er
 expect_line "^top cell 711XXBAD, 2 items$"
 
 # A project deck of a few lines: its switches set, the kit's deck loaded from the kit's place.
+# shellcheck disable=SC2016 # the deck's own global
 printf '# the kit without its back-end rules\r\n$beol = "false"\r\nload "%s/kitdrc.drc"\r\n' "$kit" > FEOL.rul
 run "a project deck loading the kit's" DRCAA FEOL 711XXBAD err
 expect_status 0

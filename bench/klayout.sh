@@ -1,0 +1,70 @@
+#!/bin/sh
+# The cost of the DRCAA adapter over KLayout itself: the same kit-style deck
+# (tools/klayout/examples/kitdrc.drc) on the same generated layout of tens of megabytes, run
+# as DRCAA KIT LAYOUT err and as klayout -b -r kitdrc.drc with the same globals, timed side by
+# side with hyperfine (target: the adapter at most 5 % slower). Figures, not a gate.
+# Usage: bench/klayout.sh [COPIES]    (COPIES x COPIES flat copies of the demo divider; 250,
+#                                     about 40 MB)
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+copies=${1:-250}
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
+command -v klayout >/dev/null || { echo "klayout is missing (scripts/setup --with-klayout installs it)"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/klayout-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+kit=$source_dir/tools/klayout/examples/kitdrc.drc
+cp "$kit" KIT.rul
+threads=$(nproc)
+
+# The demo's good layout, copied flat (every shape its own record) on a grid, so that the
+# file is large and the check has real work; one copy in a hundred has its pad too close.
+cat > big.rb <<'RUBY'
+layout = RBA::Layout.new
+layout.dbu = 0.001
+top = layout.create_cell("BIG")
+layers = [[1, 0], [2, 0], [3, 0], [4, 0]].map { |l, d| top.shapes(layout.layer(l, d)) }
+poly, rmark, cont, metal = layers
+n = $copies.to_i
+n.times do |i|
+  n.times do |j|
+    x = i * 8000
+    y = j * 18000
+    [0, 3000].each do |dx|
+      poly.insert(RBA::Box.new(x + dx, y, x + dx + 1000, y + 14000))
+      [1000, 13000].each { |cy| cont.insert(RBA::Box.new(x + dx + 300, y + cy - 200, x + dx + 700, y + cy + 200)) }
+    end
+    rmark.insert(RBA::Box.new(x - 500, y + 2000, x + 4500, y + 12000))
+    near = ((i * n + j) % 100).zero?
+    metal.insert(RBA::Box.new(x, y + 12500, x + 1000, y + 13500))
+    metal.insert(RBA::Box.new(x + (near ? 1300 : 3000), y + 12500, x + 4000, y + 13500))
+    metal.insert(RBA::Box.new(x, y + 500, x + 4000, y + 1500))
+  end
+end
+layout.write("big.gds")
+RUBY
+klayout -b -r big.rb -rd "copies=$copies"
+size=$(du -m big.gds | cut -f1)
+echo "layout big.gds: $size MB, $((copies * copies)) copies of the divider"
+
+# Both must find the same errors, or the times compare different work.
+"$source_dir/tools/klayout/bin/DRCAA" KIT BIG err > adapter.out
+klayout -b -r "$kit" -rd input=big.gds -rd report=plain.lyrdb -rd "thr=$threads" > /dev/null
+adapter_total=$(sed -n 's/^DRCAA: \([0-9]*\) errors* in total.*/\1/p' adapter.out)
+plain_total=$(klayout -b -r "$source_dir/tools/klayout/tests/reportcheck.rb" -rd report=plain.lyrdb |
+  sed -n 's/.*, \([0-9]*\) items$/\1/p')
+echo "errors found: DRCAA $adapter_total, klayout -b -r $plain_total"
+[ "$adapter_total" = "$plain_total" ] || { echo "the two runs found different errors"; exit 1; }
+
+hyperfine --warmup 1 --runs 5 --export-json times.json \
+  --command-name "DRCAA" "$source_dir/tools/klayout/bin/DRCAA KIT BIG err > /dev/null" \
+  --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd report=plain.lyrdb -rd thr=$threads > /dev/null"
+
+python3 - times.json <<'PY'
+import json, sys
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+adapter, plain = runs["DRCAA"]["mean"], runs["klayout -b -r"]["mean"]
+print(f"DRCAA {adapter:.2f} s, klayout -b -r {plain:.2f} s: the adapter takes "
+      f"{(adapter / plain - 1) * 100:+.1f} % (target: at most +5 %)")
+PY
