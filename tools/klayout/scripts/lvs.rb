@@ -241,10 +241,12 @@ module Korax
     Run.new(control, schematic, run, extraction, layout, layout_name, lvsdb, results, copy)
   end
 
-  # The built-in comparison of the extraction with the schematic. The results database for the
-  # viewer needs the extraction's shapes: NLE leaves them in LAYOUT.l2n beside the extraction,
-  # used when it holds the very netlist of the extraction.
+  # The built-in comparison of the extraction with the schematic, its verdict shown. The results
+  # database for the viewer needs the extraction's shapes: NLE leaves them in LAYOUT.l2n beside
+  # the extraction, used when it holds the very netlist of the extraction. Returns whether they
+  # match, the summary's counts and the two circuits' names.
   def self.compare_extraction(job)
+    log_to(job.results, "#{job.lvsdb}.log")
     extracted = read_netlist(job.extraction, shown(job.extraction))
     database = extraction_database(job, extracted)
     layout_netlist = database ? database.netlist : extracted
@@ -270,7 +272,7 @@ module Korax
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    [matched, cross, layout_top.name, schematic_top.name]
+    [matched, show_verdict(cross), layout_top.name, schematic_top.name]
   end
 
   # NLE's extraction database beside the extraction, when its netlist is the extraction's.
@@ -290,7 +292,8 @@ module Korax
 
   # A kit's LVS deck run on the layout: it reads $input, $schematic and $report as under
   # klayout -b -r, and compares. The layout's top circuit and the schematic's subcircuit are
-  # paired (and everything else left out) before it aligns or compares.
+  # paired (and everything else left out) before it aligns or compares. Returns what
+  # compare_extraction returns, from the deck's result.
   def self.compare_with_deck(job)
     deck = find_deck($decks, job.control.deck)
     $input = job.layout
@@ -321,23 +324,16 @@ module Korax
     matched = engine.korax_compared
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
-    result = [matched, engine.lvs_data.xref, *tops]
-    [result, engine]
+    counts = show_verdict(engine.lvs_data.xref)
+    engine._finish
+    [matched, counts, *tops]
   end
 end
 
 Korax.adapter("lvs") do
   job = Korax.gather(*Korax.words)
-  if job.control.deck
-    result, engine = Korax.compare_with_deck(job)
-    matched, cross, layout_top, schematic_top = result
-    counts = Korax.show_verdict(cross)
-    engine._finish
-  else
-    Korax.log_to(job.results, "#{job.lvsdb}.log")
-    matched, cross, layout_top, schematic_top = Korax.compare_extraction(job)
-    counts = Korax.show_verdict(cross)
-  end
+  matched, counts, layout_top, schematic_top =
+    job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
   written = job.results.commit(job.lvsdb)
   log = Korax.keep_log
   job.results.discard

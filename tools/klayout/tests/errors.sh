@@ -20,7 +20,7 @@ printf 'load "nowhere/kit.drc"\r\n' > NOKIT.rul
 # shellcheck disable=SC2016 # the decks' own globals
 printf 'source($input)\r\nschematic($schematic)\r\n' > NOCMP.rul
 # shellcheck disable=SC2016
-printf 'source($input)\r\n' > NOSCH.rul
+printf 'source($input)\r\ncompare\r\n' > NOSCH.rul
 printf 'not a layout' > JUNK.gds
 printf '.sch MISSING.CIR\r\n' > missing.lvs
 printf '.tolerance RES R 1%%\r\n' > keyword.lvs
@@ -77,7 +77,7 @@ lvs, run file missing|^lvs: run file none.lay not found$|lvs control.lvs 711XX.n
 lvs, results over the schematic|^lvs: the output SCH.lvsdb would replace the schematic SCH.lvsdb;|lvs control.lvs SCH.lvsdb sch.lay
 lvs, LVS deck missing|^lvs: rule deck 700XYZ.rul not found |lvs nodeck.lvs 711XX.net test.lay
 lvs, LVS deck that does not compare|^lvs: the LVS deck NOCMP.rul compares nothing \(it must end in compare\)|lvs nocmp.lvs 711XX.net test.lay
-lvs, LVS deck without a schematic|^lvs: the LVS deck NOSCH.rul compares nothing|lvs nosch.lvs 711XX.net test.lay
+lvs, LVS deck without a schematic|^lvs: the LVS deck NOSCH.rul reads no schematic \(it must call schematic\(\$schematic\)\)|lvs nosch.lvs 711XX.net test.lay
 TABLE
 for input in 711xx.gds 700drc.rul 711XX.NET KIT.ext SCH.lvsdb; do
   [ -f "$input" ] || fail "a refused run removed $input"
