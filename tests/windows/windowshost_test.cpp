@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ TEST(WindowsErrors, EachWin32ErrorHasItsRunTimeCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(windows::errorcode(c.op, c.error), c.code);
+    EXPECT_EQ(windows::codefor(c.op, c.error), c.code);
   }
 }
 
@@ -182,6 +183,20 @@ TEST_F(WindowsFiles, AReplacementTakesThePlaceOfTheOldFileOnlyWhenClosed) {
   system.write(file, "x\r\n", 3);
   system.close(file);
   EXPECT_EQ(contents(scratch / "AMP.NET"), "x\r\n");
+}
+
+// The new files that a killed replacement left are removed by the next replacement of that
+// file; those of a live process (this one) and of other files stay.
+TEST_F(WindowsFiles, TheLeftoversOfAKilledReplacementAreRemovedByTheNext) {
+  std::string own = ".test.lay.korax-" + std::to_string(GetCurrentProcessId()) + "-77";
+  for (const std::string& name : {std::string(".test.lay.korax-999996-1"), own,
+                                  std::string(".amp.net.korax-999996-1"), std::string("test.lay")})
+    put(scratch / name, "x");
+  filehandle file = system.open(at("test.lay"), openmode::replace);
+  system.write(file, "new\r\n", 5);
+  system.close(file);
+  EXPECT_EQ(names(), (std::vector<std::string>{".amp.net.korax-999996-1", own, "test.lay"}));
+  EXPECT_EQ(contents(scratch / "test.lay"), "new\r\n");
 }
 
 // A file that another program holds open without sharing it (an editor, a viewer) is refused

@@ -17,6 +17,7 @@
 #include "host/posix/posixhost.h"
 #include "host/posix/signals.h"
 #include "host/posix/syscalls.h"
+#include "host/replacementnames.h"
 #include "toolkit/failure.h"
 
 namespace toolkit::host {
@@ -115,28 +116,10 @@ std::string replacedfile(const std::string& path) {
   return target;
 }
 
-// The new file of a replacement is written as ".NAME.korax-PID-N" beside the target: the leading
-// dot keeps it out of the DOS-name lookups until it is put in place, and PID tells whose it is.
+// The new file of a replacement, beside its target (replacementnames.h).
 std::string temporaryprefix(const std::string& target, pid_t process) {
-  return parentof(target) + "/." + lastcomponent(target) + ".korax-" + std::to_string(process) +
-         "-";
-}
-
-// The process that wrote the leftover `name` of a replacement of a file named `file`; nothing
-// when the name is not of that form.
-std::optional<pid_t> leftoverwriter(const std::string& name, const std::string& file) {
-  const std::string start = "." + file + ".korax-";
-  if (name.compare(0, start.size(), start) != 0) return std::nullopt;
-  std::size_t dash = name.find('-', start.size());
-  auto digits = [](std::string_view part) {
-    return !part.empty() && part.size() <= 9 &&
-           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (dash == std::string::npos ||
-      !digits(std::string_view(name).substr(start.size(), dash - start.size())) ||
-      !digits(std::string_view(name).substr(dash + 1)))
-    return std::nullopt;
-  return static_cast<pid_t>(std::stol(name.substr(start.size(), dash - start.size())));
+  return parentof(target) + "/" +
+         replacementprefix(lastcomponent(target), static_cast<unsigned long>(process));
 }
 
 // Removes the new files that earlier replacements of `target` left behind when their process
@@ -150,9 +133,10 @@ void removeleftovers(const std::string& target) {
   if (listing == nullptr) return;
   std::vector<std::string> gone;
   while (const struct dirent* entry = sys::readdir(listing)) {
-    std::optional<pid_t> writer = leftoverwriter(entry->d_name, file);
-    if (!writer || *writer == self || *writer <= 0) continue;
-    if (sys::kill(*writer, 0) != 0 && errno == ESRCH) gone.push_back(entry->d_name);
+    std::optional<unsigned long> writer = replacementwriter(entry->d_name, file);
+    if (!writer || *writer == static_cast<unsigned long>(self) || *writer == 0) continue;
+    if (sys::kill(static_cast<pid_t>(*writer), 0) != 0 && errno == ESRCH)
+      gone.push_back(entry->d_name);
   }
   sys::closedir(listing);
   for (const auto& name : gone) {

@@ -35,7 +35,7 @@ std::int16_t defaultcode(operation op) {
 
 }  // namespace
 
-std::int16_t errorcode(operation op, unsigned long error) {
+std::int16_t codefor(operation op, unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return op == operation::openinput ? code::filenotfound
@@ -89,7 +89,7 @@ std::int16_t errorcode(operation op, unsigned long error) {
 }
 
 void failfor(operation op, unsigned long error, const char* where) {
-  fail(errorcode(op, error), where);
+  fail(codefor(op, error), where);
 }
 
 void failforlast(operation op, const char* where) {

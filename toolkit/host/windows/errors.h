@@ -17,8 +17,9 @@ enum class operation {
   drive,             // reaching the root of a drive; default 68
 };
 
-// The run-time error code for `error` (a GetLastError value) met by `op`.
-std::int16_t errorcode(operation op, unsigned long error);
+// The run-time error code for `error` (a GetLastError value) met by `op`: a translation, unlike
+// toolkit::errorcode(), which is the code of the failure being handled.
+std::int16_t codefor(operation op, unsigned long error);
 
 // Throws the failure for `error` met by `op`, naming `where` for the fatal report.
 [[noreturn]] void failfor(operation op, unsigned long error, const char* where);

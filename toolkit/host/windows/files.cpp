@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/replacementnames.h"
 #include "host/windows/errors.h"
 #include "host/windows/windowshost.h"
 #include "toolkit/failure.h"
@@ -107,6 +109,36 @@ filehandle openforoutput(const std::string& path) {
   return number({handle, {}, {}});
 }
 
+bool processgone(unsigned long process) {
+  HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD status = 0;
+  bool ended = GetExitCodeProcess(handle, &status) && status != STILL_ACTIVE;
+  CloseHandle(handle);
+  return ended;
+}
+
+// Removes the new files that earlier replacements of `target` left behind when their process
+// was killed before it could put them in place or remove them. Only those of processes that are
+// gone: a live one may still be writing its own, and this process keeps its own.
+void removeleftovers(const std::string& target) {
+  const std::string directory = parentof(target);
+  const std::string file = lastcomponent(target);
+  const unsigned long self = GetCurrentProcessId();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "\\." + file + ".korax-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> gone;
+  do {
+    std::optional<unsigned long> writer = replacementwriter(found.cFileName, file);
+    if (writer && *writer != self && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        processgone(*writer))
+      gone.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const auto& name : gone) DeleteFileA((directory + "\\" + name).c_str());
+}
+
 filehandle openforreplacement(const std::string& target) {
   // Whatever an in-place open would refuse (read-only, a directory, a locked file) is refused
   // now, before anything is written. The probe neither creates nor truncates.
@@ -122,9 +154,9 @@ filehandle openforreplacement(const std::string& target) {
     windows::failfor(operation::openoutput, error, "open");
   }
 
-  // A leading dot keeps the new file out of the DOS-name lookups until it is put in place.
-  std::string prefix = parentof(target) + "\\." + lastcomponent(target) + ".korax-" +
-                       std::to_string(GetCurrentProcessId()) + "-";
+  removeleftovers(target);
+  std::string prefix =
+      parentof(target) + "\\" + replacementprefix(lastcomponent(target), GetCurrentProcessId());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = prefix + std::to_string(++temporarycounter);
     HANDLE handle = createforoutput(temporary, CREATE_NEW);
