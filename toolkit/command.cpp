@@ -17,22 +17,22 @@ constexpr std::size_t longestcommand = 124;
 constexpr const char* owninterpreter = "korax-command";
 
 // The program that COMSPEC names, else the system's own interpreter beside this program.
-std::string interpreter(host::host& system) {
-  if (auto named = system.environment("COMSPEC")) return *named;
-  return system.siblingprogram(owninterpreter);
+std::string interpreter(host::host& host) {
+  if (auto named = host.environment("COMSPEC")) return *named;
+  return host.siblingprogram(owninterpreter);
 }
 
 }  // namespace
 
 void runbatch(std::string_view command) {
   if (command.size() > longestcommand) fail(code::illegalfunction, "runbatch");
-  host::host& system = host::current();
-  const std::string program = interpreter(system);
+  host::host& host = host::current();
+  const std::string program = interpreter(host);
   const std::vector<std::string> arguments = {"/C", std::string(command)};
 
   detail::handconsoletochild();
   try {
-    system.runchild(program, arguments);  // its exit status is not read
+    host.runchild(program, arguments);  // its exit status is not read
   } catch (...) {
     detail::takeconsoleback();
     throw;
