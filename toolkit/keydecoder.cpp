@@ -247,7 +247,7 @@ parsed characterwithmodifier(std::size_t used, int character, int modifierparame
   auto byte = static_cast<unsigned char>(character);
   if (held == modifier::ctrl) {
     if ((byte >= 'a' && byte <= 'z') || (byte >= '@' && byte <= '_'))
-      return gives(used, chr(byte & 0x1f));
+      return gives(used, ordinarykey(byte & 0x1f));
     return gives(used, ordinarykey(byte));
   }
   if (held == modifier::alt) return givesscan(used, altscan(byte));

@@ -74,6 +74,9 @@ TEST(ConsoleKeyDecoding, SequencesOfTheCommonTerminals) {
       {"xterm Shift-Tab", "\x1b[Z", key(15)},
       {"xterm modifyOtherKeys Ctrl-a", "\x1b[27;5;97~", chr(1)},
       {"CSI u Alt-x", "\x1b[120;3u", key(45)},
+      // Ctrl-@ is the character 0, which DOS gives as the extended key of Ctrl-2.
+      {"xterm modifyOtherKeys Ctrl-@", "\x1b[27;5;64~", key(3)},
+      {"CSI u Ctrl-Shift-@", "\x1b[64;6u", key(3)},
       {"VT220 Ins", "\x1b[2~", key(82)},
       {"VT220 Del", "\x1b[3~", key(83)},
       {"VT220 PgUp", "\x1b[5~", key(73)},
