@@ -6,6 +6,7 @@
 #include <string>
 
 #include "consolestate.h"
+#include "escapes.h"
 #include "lineeditor.h"
 #include "toolkit/program.h"
 #include "utf8.h"
@@ -143,12 +144,12 @@ class typedecho {
  public:
   void redraw(host::host& keyboard, const detail::lineeditor& editor) {
     const text& shown = editor.buffer();
-    std::string out(started_ ? restore : save);
+    std::string out(started_ ? escape::restorecursor : escape::savecursor);
     started_ = true;
     out += shown;
     std::size_t length = detail::charactercount(shown);
     if (drawn_ > length) out.append(drawn_ - length, ' ');
-    out += restore;
+    out += escape::restorecursor;
     out += shown.substr(0, editor.cursor());
     drawn_ = length;
     keyboard.echo(out);
@@ -156,19 +157,13 @@ class typedecho {
 
   void takeaway(host::host& keyboard) {
     if (!started_) return;
-    std::string out(restore);
+    std::string out(escape::restorecursor);
     out.append(drawn_, ' ');
-    out += restore;
+    out += escape::restorecursor;
     keyboard.echo(out);
   }
 
  private:
-  static constexpr std::string_view save =
-      "\x1b"
-      "7";
-  static constexpr std::string_view restore =
-      "\x1b"
-      "8";
   bool started_ = false;
   std::size_t drawn_ = 0;
 };

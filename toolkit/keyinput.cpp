@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "escapes.h"
 #include "toolkit/failure.h"
 
 namespace toolkit::detail {
@@ -129,7 +130,7 @@ std::optional<cursorposition> keyinput::askcursor(host::host& console, bool repl
   decoder_.expectcursorreport(true);
   // The position report, then a device attributes query that every terminal answers: its reply
   // tells that no position report is coming from a terminal that does not give one.
-  console.output("\x1b[6n\x1b[c");
+  console.output(std::string(escape::querycursor) + std::string(escape::queryattributes));
   int budget = cursoranswerms;
   using clock = std::chrono::steady_clock;
   // Standard input that has ended does not end the replies read from the controlling terminal.

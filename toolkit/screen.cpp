@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "escapes.h"
 #include "utf8.h"
 
 namespace toolkit::detail {
@@ -13,10 +14,6 @@ namespace {
 constexpr int plaincolumns = 80;
 // Fewer rows leave no room for a printing area above the bottom row.
 constexpr int fewestrowsforarea = 3;
-
-std::string number(int value) {
-  return std::to_string(value);
-}
 
 }  // namespace
 
@@ -36,15 +33,7 @@ bool screenmodel::begin(host::host& console) {
   }
   if (terminal_ && !areaset_) {
     areaset_ = true;
-    // Setting the region homes the cursor, so it is saved and restored around it.
-    if (rows_ >= fewestrowsforarea) {
-      out_ +=
-          "\x1b"
-          "7\x1b[1;" +
-          number(arealast_) +
-          "r\x1b"
-          "8";
-    }
+    if (rows_ >= fewestrowsforarea) out_ += escape::setarea(arealast_);
   }
   return resized;
 }
@@ -99,7 +88,7 @@ void screenmodel::lineend() {
   if (row_ > arealast_) {
     // The bottom row, where a child program may leave the cursor, counts as the last row of the
     // area: the area scrolls and the bottom row keeps its content.
-    out_ += "\x1b[" + number(arealast_) + ";1H\n";
+    out_ += escape::moveto(arealast_, 1) + "\n";
     row_ = arealast_;
     ++scrolls_;
   } else if (row_ == arealast_) {
@@ -119,8 +108,11 @@ void screenmodel::clear() {
   if (terminal_) {
     // Row by row: an erase in display ignores the scroll region on real terminals and would
     // take the bottom row with it.
-    for (int row = 1; row <= arealast_; ++row) out_ += "\x1b[" + number(row) + ";1H\x1b[K";
-    out_ += "\x1b[H";
+    for (int row = 1; row <= arealast_; ++row) {
+      out_ += escape::moveto(row, 1);
+      out_ += escape::erasetorowend;
+    }
+    out_ += escape::home;
     row_ = 1;
   } else if (column_ != 1) {
     out_ += '\n';
@@ -129,14 +121,14 @@ void screenmodel::clear() {
 }
 
 void screenmodel::erasetorowend() {
-  if (terminal_) out_ += "\x1b[K";
+  if (terminal_) out_ += escape::erasetorowend;
 }
 
 void screenmodel::moveto(int row, int column) {
   if (!terminal_) return;
   row_ = std::clamp(row, 1, rows_);
   column_ = std::clamp(column, 1, columns_);
-  out_ += "\x1b[" + number(row_) + ";" + number(column_) + "H";
+  out_ += escape::moveto(row_, column_);
 }
 
 void screenmodel::place(int row, int column) {

@@ -2,21 +2,17 @@
 // of the terminal sequences the console writes (cursor moves, erasing, scroll region, queries).
 #include "fakeconsole.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
 #include "consolestate.h"
+#include "escapes.h"
 
 namespace toolkit::testing {
-
-namespace {
-
-int parameter(const std::vector<int>& values, std::size_t index, int fallback) {
-  return index < values.size() && values[index] != 0 ? values[index] : fallback;
-}
-
-}  // namespace
 
 fakeconsole::fakeconsole(mode both, toolkit::host::screensize size)
     : previous_(&toolkit::host::current()),
@@ -92,21 +88,13 @@ void fakeconsole::openconsole() {
 }
 
 void fakeconsole::closeconsole() noexcept {
-  if (open_ && outputterminal_)
-    output(
-        "\x1b"
-        "7\x1b[r\x1b"
-        "8");
+  if (open_ && outputterminal_) output(escape::resetarea);
   open_ = false;
   lent_ = false;
 }
 
 void fakeconsole::lendconsole() {
-  if (outputterminal_)
-    output(
-        "\x1b"
-        "7\x1b[r\x1b"
-        "8");
+  if (outputterminal_) output(escape::resetarea);
   lent_ = true;
 }
 
@@ -237,92 +225,67 @@ void fakeconsole::interpret(unsigned char byte) {
   }
 }
 
+namespace {
+
+// The two numbers of ESC [ a ; b and a final byte, as the programs write them.
+bool twonumbers(std::string_view sequence, int& first, int& second) {
+  if (sequence.size() < 6 || sequence.substr(0, 2) != "\x1b[") return false;
+  std::string_view body = sequence.substr(2, sequence.size() - 3);
+  auto separator = body.find(';');
+  if (separator == std::string_view::npos) return false;
+  auto number = [](std::string_view digits, int& value) {
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size();
+  };
+  return number(body.substr(0, separator), first) && number(body.substr(separator + 1), second);
+}
+
+std::string printable(std::string_view sequence) {
+  std::string shown;
+  for (char c : sequence) shown += c == '\x1b' ? std::string("ESC ") : std::string(1, c);
+  return shown;
+}
+
+}  // namespace
+
+// The words of escapes.h and no others: a sequence that the programs are not meant to write
+// fails the test that made them write it.
 void fakeconsole::control(std::string_view sequence) {
   wrapnext_ = false;
-  if (sequence ==
-      "\x1b"
-      "7") {
+  int first = 0;
+  int second = 0;
+  if (sequence == escape::savecursor) {
     saved_ = {cursorrow_, cursorcolumn_};
-    return;
-  }
-  if (sequence ==
-      "\x1b"
-      "8") {
+  } else if (sequence == escape::restorecursor) {
     cursorrow_ = saved_.row;
     cursorcolumn_ = saved_.column;
-    return;
-  }
-  if (sequence.size() < 3 || sequence[1] != '[') return;
-  char final = sequence.back();
-  std::string_view body = sequence.substr(2, sequence.size() - 3);
-  bool privatemark = !body.empty() && (body[0] == '?' || body[0] == '>');
-  if (privatemark) body.remove_prefix(1);
-  std::vector<int> values;
-  int value = 0;
-  bool any = false;
-  for (char c : body) {
-    if (c == ';') {
-      values.push_back(value);
-      value = 0;
-      any = false;
-    } else if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      any = true;
+  } else if (sequence == escape::home) {
+    cursorrow_ = 1;
+    cursorcolumn_ = 1;
+  } else if (sequence == escape::erasetorowend) {
+    cells_[cursorrow_ - 1].replace(cursorcolumn_ - 1, std::string::npos,
+                                   size_.columns - cursorcolumn_ + 1, ' ');
+  } else if (sequence == escape::wholescreenarea) {
+    top_ = 1;
+    bottom_ = size_.rows;
+    cursorrow_ = 1;
+    cursorcolumn_ = 1;
+  } else if (sequence == escape::querycursor) {
+    answer("\x1b[" + std::to_string(cursorrow_) + ";" + std::to_string(cursorcolumn_) + "R");
+  } else if (sequence == escape::queryattributes) {
+    answer("\x1b[?1;2c");
+  } else if (twonumbers(sequence, first, second) && sequence == escape::moveto(first, second)) {
+    cursorrow_ = std::clamp(first, 1, size_.rows);
+    cursorcolumn_ = std::clamp(second, 1, size_.columns);
+  } else if (twonumbers(sequence, first, second) && sequence == escape::scrollarea(second)) {
+    if (second > 1 && second <= size_.rows) {
+      top_ = 1;
+      bottom_ = second;
     }
-  }
-  if (any || !values.empty()) values.push_back(value);
-  switch (final) {
-    case 'H':
-    case 'f':
-      cursorrow_ = std::clamp(parameter(values, 0, 1), 1, size_.rows);
-      cursorcolumn_ = std::clamp(parameter(values, 1, 1), 1, size_.columns);
-      break;
-    case 'A':
-      cursorrow_ = std::max(1, cursorrow_ - parameter(values, 0, 1));
-      break;
-    case 'B':
-      cursorrow_ = std::min(size_.rows, cursorrow_ + parameter(values, 0, 1));
-      break;
-    case 'C':
-      cursorcolumn_ = std::min(size_.columns, cursorcolumn_ + parameter(values, 0, 1));
-      break;
-    case 'D':
-      cursorcolumn_ = std::max(1, cursorcolumn_ - parameter(values, 0, 1));
-      break;
-    case 'J':
-      if (parameter(values, 0, 0) == 2) {
-        for (auto& line : cells_) line.assign(size_.columns, ' ');
-      } else {
-        cells_[cursorrow_ - 1].replace(cursorcolumn_ - 1, std::string::npos,
-                                       size_.columns - cursorcolumn_ + 1, ' ');
-        for (int r = cursorrow_ + 1; r <= size_.rows; ++r) cells_[r - 1].assign(size_.columns, ' ');
-      }
-      break;
-    case 'K':
-      cells_[cursorrow_ - 1].replace(cursorcolumn_ - 1, std::string::npos,
-                                     size_.columns - cursorcolumn_ + 1, ' ');
-      break;
-    case 'r': {
-      int top = parameter(values, 0, 1);
-      int bottom = parameter(values, 1, size_.rows);
-      if (top < bottom && bottom <= size_.rows) {
-        top_ = top;
-        bottom_ = bottom;
-      }
-      cursorrow_ = 1;
-      cursorcolumn_ = 1;
-      break;
-    }
-    case 'n':
-      if (parameter(values, 0, 0) == 6) {
-        answer("\x1b[" + std::to_string(cursorrow_) + ";" + std::to_string(cursorcolumn_) + "R");
-      }
-      break;
-    case 'c':
-      if (!privatemark) answer("\x1b[?1;2c");
-      break;
-    default:
-      break;
+    cursorrow_ = 1;
+    cursorcolumn_ = 1;
+  } else {
+    ADD_FAILURE() << "a sequence that the programs do not write: " << printable(sequence);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "escapes.h"
 #include "host/posix/posixhost.h"
 #include "host/posix/signals.h"
 
@@ -24,13 +25,6 @@ namespace {
 
 constexpr int keyboardfd = 0;
 constexpr int screenfd = 1;
-
-// Resets the scroll region without moving the cursor: setting a region homes the cursor, so it
-// is saved before and restored after.
-constexpr char areareset[] =
-    "\x1b"
-    "7\x1b[r\x1b"
-    "8";
 
 struct terminalstate {
   bool known = false;
@@ -142,7 +136,8 @@ void giveback() {
     state.rawactive = 0;
   }
   if (state.open && state.outputterminal) {
-    [[maybe_unused]] auto ignored = ::write(screenfd, areareset, sizeof areareset - 1);
+    [[maybe_unused]] auto ignored =
+        ::write(screenfd, escape::resetarea.data(), escape::resetarea.size());
   }
 }
 
@@ -280,7 +275,7 @@ void posixhost::watchends() {
 
 void posixhost::closeconsole() noexcept {
   if (!state.open) return;
-  if (state.outputterminal) writeall(screenfd, areareset, sizeof areareset - 1);
+  if (state.outputterminal) writeall(screenfd, escape::resetarea.data(), escape::resetarea.size());
   setoriginal();
   restorehandlers();
   if (state.echofd >= 0 && state.echofd != keyboardfd) ::close(state.echofd);
@@ -289,7 +284,8 @@ void posixhost::closeconsole() noexcept {
 }
 
 void posixhost::lendconsole() {
-  if (state.open && state.outputterminal) writeall(screenfd, areareset, sizeof areareset - 1);
+  if (state.open && state.outputterminal)
+    writeall(screenfd, escape::resetarea.data(), escape::resetarea.size());
   setoriginal();
 }
 
