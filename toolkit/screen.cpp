@@ -11,7 +11,6 @@ namespace toolkit::detail {
 
 namespace {
 
-constexpr int plaincolumns = 80;
 // Fewer rows leave no room for a printing area above the bottom row.
 constexpr int fewestrowsforarea = 3;
 
@@ -23,7 +22,7 @@ bool screenmodel::begin(host::host& console) {
     known_ = true;
     terminal_ = console.outputisterminal();
     console.takeresize();
-    setsize(terminal_ ? console.screen() : host::screensize{plaincolumns, 25});
+    setsize(terminal_ ? console.screen() : host::screensize{});
     row_ = terminal_ ? rows_ : 1;
   } else if (console.takeresize() && terminal_) {
     setsize(console.screen());
@@ -39,8 +38,8 @@ bool screenmodel::begin(host::host& console) {
 }
 
 void screenmodel::setsize(host::screensize size) {
-  columns_ = size.columns > 0 ? size.columns : plaincolumns;
-  rows_ = size.rows > 0 ? size.rows : 25;
+  columns_ = size.columns > 0 ? size.columns : host::doscolumns;
+  rows_ = size.rows > 0 ? size.rows : host::dosrows;
   arealast_ = rows_ >= fewestrowsforarea ? rows_ - 1 : rows_;
   row_ = std::clamp(row_, 1, rows_);
   column_ = std::clamp(column_, 1, columns_ + 1);

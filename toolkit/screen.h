@@ -2,7 +2,8 @@
 // last), and the printing rules (line-fit rule, characters, line end, bell). Each output call
 // builds its bytes in one buffer that is written at once. On a terminal the printing area is a
 // scroll region, so that the bottom row keeps its content; to anything else the same text goes
-// plainly, laid out on 80 columns, with "\n" line ends and no control characters.
+// plainly, laid out on the 80 columns of the DOS screen, with "\n" line ends and no control
+// characters.
 #pragma once
 
 #include <string>
@@ -59,12 +60,12 @@ class screenmodel {
   bool known_ = false;
   bool terminal_ = false;
   bool areaset_ = false;
-  int columns_ = 80;
-  int rows_ = 25;
-  int arealast_ = 24;
+  int columns_ = host::doscolumns;
+  int rows_ = host::dosrows;
+  int arealast_ = host::dosrows - 1;
   // Until the screen is cleared the row is not known; taking it for the bottom row makes the
   // first line end scroll the area, which never writes over what stands there.
-  int row_ = 25;
+  int row_ = host::dosrows;
   int column_ = 1;
   long scrolls_ = 0;
   long resizes_ = 0;

@@ -17,9 +17,14 @@
 
 namespace toolkit::host {
 
+// The DOS text screen: the layout of output that goes to no terminal, and the size taken where a
+// terminal tells none.
+inline constexpr int doscolumns = 80;
+inline constexpr int dosrows = 25;
+
 struct screensize {
-  int columns = 80;
-  int rows = 25;
+  int columns = doscolumns;
+  int rows = dosrows;
 };
 
 enum class readstatus {
@@ -83,7 +88,7 @@ class host {
   // `endreplies` gives its modes back and `input` reads standard input again.
   virtual bool beginreplies() = 0;
   virtual void endreplies() noexcept = 0;
-  // The terminal's size as it is now; 80 x 25 when the output is not a terminal.
+  // The terminal's size as it is now; the DOS screen when the output is not a terminal.
   virtual screensize screen() = 0;
   // Writes bytes to standard output as they are, all of them.
   virtual void output(std::string_view bytes) = 0;

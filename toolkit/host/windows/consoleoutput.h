@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace toolkit::host::windows {
 
 class consoleoutput {
@@ -23,8 +25,8 @@ class consoleoutput {
   struct window {
     SHORT left = 0;
     SHORT top = 0;
-    int columns = 80;
-    int rows = 25;
+    int columns = doscolumns;
+    int rows = dosrows;
     WORD attributes = 0;
   };
 
