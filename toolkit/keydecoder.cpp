@@ -151,6 +151,12 @@ struct parameters {
   }
 };
 
+// The numbers between ESC [ and the final byte, read the way terminals mean them: an empty number
+// and 0 both stand for the default (at() gives the fallback for either); a colon separates like
+// a semicolon, so that the sub-parameters of the newer key reports count as parameters; only the
+// first four are kept, as no key needs more; a number too large for any key marks the sequence,
+// which is then dropped whole rather than read as some other key; and a private marker (? > < =)
+// may stand anywhere, only that there is one counts.
 parameters readparameters(std::string_view body) {
   parameters read;
   bool any = false;
