@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "escapes.h"
 #include "host/posix/posixhost.h"
@@ -247,6 +248,28 @@ long long nowms() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The milliseconds left until `deadline` (by nowms), 0 once it has passed.
+int msuntil(long long deadline) {
+  long long left = deadline - nowms();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until `fd` can be read without blocking (data), for at most `wait` milliseconds (-1: no
+// limit); a recorded signal wakes the wait through the wake pipe. Nullopt when the wait ended for
+// nothing the caller must know of (EINTR, the wake pipe drained), so that it looks again.
+std::optional<readstatus> waitreadable(int fd, int wait) {
+  pollfd watched[2] = {{fd, POLLIN, 0}, {wakereader, POLLIN, 0}};
+  int count = ::poll(watched, wakereader >= 0 ? 2 : 1, wait);
+  if (count < 0) return errno == EINTR ? std::nullopt : std::optional(readstatus::ended);
+  if (recordedsignal != 0) return readstatus::interrupted;
+  if (count == 0) return readstatus::timeout;
+  if (wakereader >= 0 && watched[1].revents != 0) drainwakepipe();
+  short happened = watched[0].revents;
+  if (happened == 0) return std::nullopt;
+  if ((happened & POLLNVAL) != 0) return readstatus::ended;
+  return readstatus::data;
+}
+
 }  // namespace
 
 outsideend posix::takerecordedend() noexcept {
@@ -379,24 +402,10 @@ readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
   long long deadline = timeoutms >= 0 ? nowms() + timeoutms : 0;
   for (;;) {
     if (recordedsignal != 0) return {readstatus::interrupted};
-    int wait = -1;
-    if (timeoutms >= 0) {
-      long long left = deadline - nowms();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
     int from = state.replyfd >= 0 ? state.replyfd : keyboardfd;
-    pollfd watched[2] = {{from, POLLIN, 0}, {wakereader, POLLIN, 0}};
-    int count = ::poll(watched, wakereader >= 0 ? 2 : 1, wait);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return {readstatus::ended};
-    }
-    if (recordedsignal != 0) return {readstatus::interrupted};
-    if (count == 0) return {readstatus::timeout};
-    if (wakereader >= 0 && watched[1].revents != 0) drainwakepipe();
-    short happened = watched[0].revents;
-    if (happened == 0) continue;
-    if ((happened & POLLNVAL) != 0) return {readstatus::ended};
+    std::optional<readstatus> waited = waitreadable(from, timeoutms >= 0 ? msuntil(deadline) : -1);
+    if (!waited) continue;
+    if (*waited != readstatus::data) return {*waited};
     ssize_t got = ::read(from, buffer, size);
     if (got > 0) return {readstatus::data, static_cast<std::size_t>(got)};
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
