@@ -16,7 +16,8 @@ end
 
 Korax.adapter("DRCAA") do
   rules, layout_name, report_name = Korax.words
-  report_name = Korax.with_extension(report_name, ".lyrdb")
+  # Always a .lyrdb file, so that no name given here can make the report take another file's place.
+  report_name += ".lyrdb" unless report_name.downcase.end_with?(".lyrdb")
 
   layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
   report = Korax.output_path(Dir.pwd, report_name)

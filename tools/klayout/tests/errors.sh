@@ -33,6 +33,8 @@ printf '.deck NOCMP\r\n' > nocmp.lvs
 printf '.deck NOSCH\r\n' > nosch.lvs
 wrap sim/711xx.net LVSMOD.99 > NOMODEL.NET
 cp 700nle.rul KIT.ext
+cp 700drc.rul R.lyrdb
+cp 711xx.gds L.lyrdb
 cp 711XX.NET SCH.lvsdb
 printf '.ext SCH.ext\r\n.end\r\n' > sch.lay
 
@@ -56,8 +58,8 @@ DRCAA, deck with a syntax error|^DRCAA: rule deck BROKEN.rul failed at line 1: s
 DRCAA, deck calling what does not exist|^DRCAA: rule deck TYPO.rul failed at line 2: undefined method .widht.$|DRCAA TYPO 711XX err
 DRCAA, deck loading what is not there|^DRCAA: the deck NOKIT.rul loads nowhere/kit.drc, which is not found|DRCAA NOKIT 711XX err
 DRCAA, not a layout|^DRCAA: cannot read the layout JUNK.gds: |DRCAA 700DRC JUNK err
-DRCAA, report over the layout|^DRCAA: the output 711xx.gds would replace the layout 711xx.gds; DRCAA writes no result over its own input$|DRCAA 700DRC 711XX 711XX.GDS
-DRCAA, report over the deck|^DRCAA: the output 700drc.rul would replace the rule deck 700drc.rul;|DRCAA 700DRC 711XX 700DRC.RUL
+DRCAA, report over the layout|^DRCAA: the output L.lyrdb would replace the layout L.lyrdb; DRCAA writes no result over its own input$|DRCAA 700DRC L.LYRDB L
+DRCAA, report over the deck|^DRCAA: the output R.lyrdb would replace the rule deck R.lyrdb;|DRCAA R.LYRDB 711XX R
 DRCAA, words missing|^usage: DRCAA RULES LAYOUT REPORT$|DRCAA 700DRC 711XX
 NLE, layout missing|^NLE: layout 711YY.gds not found$|NLE 700NLE 711YY 711YY
 NLE, deck missing|^NLE: rule deck 700XYZ.rul not found |NLE 700XYZ 711XX OUT
@@ -79,9 +81,16 @@ lvs, LVS deck missing|^lvs: rule deck 700XYZ.rul not found |lvs nodeck.lvs 711XX
 lvs, LVS deck that does not compare|^lvs: the LVS deck NOCMP.rul compares nothing \(it must end in compare\)|lvs nocmp.lvs 711XX.net test.lay
 lvs, LVS deck without a schematic|^lvs: the LVS deck NOSCH.rul reads no schematic \(it must call schematic\(\$schematic\)\)|lvs nosch.lvs 711XX.net test.lay
 TABLE
-for input in 711xx.gds 700drc.rul 711XX.NET KIT.ext SCH.lvsdb; do
+for input in 711xx.gds 700drc.rul 711XX.NET KIT.ext SCH.lvsdb R.lyrdb L.lyrdb; do
   [ -f "$input" ] || fail "a refused run removed $input"
 done
+
+# A result is always of its own kind: a report named as korax1's netlist goes beside it.
+cp 711XX.NET "$scratch/schematic"
+run "DRCAA, report named as the schematic" DRCAA 700DRC 711XX 711XX.NET
+expect_status 0
+expect_line "^DRCAA: 0 errors in total, written to 711XX.NET.lyrdb$"
+cmp -s 711XX.NET "$scratch/schematic" || fail "DRCAA changed 711XX.NET"
 
 # A failed or interrupted run takes away the results of an earlier one, so that they are not
 # taken for this one, and leaves no unfinished file behind.
