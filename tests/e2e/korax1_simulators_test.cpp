@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "redirected.h"
 #include "steptest.h"
 
 namespace e2e {

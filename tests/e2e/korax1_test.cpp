@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "redirected.h"
 #include "screentexts.h"
 #include "steptest.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "redirected.h"
 #include "screentexts.h"
 #include "steptest.h"
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "idleprobe.h"
 #include "terminal.h"
 
 namespace e2e {

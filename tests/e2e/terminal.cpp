@@ -7,121 +7,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "idleprobe.h"
 
 namespace e2e {
 
 namespace {
 
 using clock = std::chrono::steady_clock;
-
-[[noreturn]] void broken(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-int millisecondsleft(clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<duration>(deadline - clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
-}
-
-void writeall(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      broken("write to the terminal");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
-
-// Writing into a pipe whose reader has gone must fail, not end the test.
-void ignorebrokenpipes() {
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
-std::string lookup(const std::string& variable, const std::vector<std::string>& environment) {
-  for (const auto& entry : environment)
-    if (entry.starts_with(variable + "=")) return entry.substr(variable.size() + 1);
-  return {};
-}
-
-// The program's path as the child's exec will take it: a name without a slash is searched on
-// the PATH of the environment that the program gets.
-std::string findprogram(const launch& what) {
-  if (what.program.find('/') != std::string::npos) return what.program;
-  std::stringstream path(lookup("PATH", what.environment));
-  std::string folder;
-  while (std::getline(path, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + what.program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return what.program;
-}
-
-// argv and envp prepared before the fork, so that the child only execs or exits.
-struct execparts {
-  std::string path;
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-
-  explicit execparts(const launch& what) : path(findprogram(what)) {
-    strings.push_back(what.program);
-    strings.insert(strings.end(), what.arguments.begin(), what.arguments.end());
-    std::size_t arguments = strings.size();
-    strings.insert(strings.end(), what.environment.begin(), what.environment.end());
-    for (std::size_t i = 0; i < strings.size(); ++i)
-      (i < arguments ? argv : envp).push_back(strings[i].data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-  }
-};
-
-// In the forked child: the signals as a freshly started program has them.
-void defaultsignals() {
-  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-void closeabove(int lowest) {
-  long highest = ::sysconf(_SC_OPEN_MAX);
-  if (highest < 0 || highest > 65536) highest = 65536;
-  for (int fd = lowest; fd < highest; ++fd) ::close(fd);
-}
-
-int openpidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
-}
-
-ending endingof(int status) {
-  ending end;
-  end.ended = true;
-  if (WIFEXITED(status)) {
-    end.exited = true;
-    end.status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    end.signal = WTERMSIG(status);
-  }
-  return end;
-}
 
 std::string utf8(std::uint32_t c) {
   std::string out;
@@ -156,36 +56,7 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// Is the system call this one, with the arguments that mean "wait for input without a limit"?
-bool waitsforinput(long number, const unsigned long long (&arg)[6]) {
-  if (number == SYS_read) return arg[0] == 0;
-#ifdef SYS_poll
-  if (number == SYS_poll) return arg[1] >= 1 && static_cast<int>(arg[2]) < 0;
-#endif
-  if (number == SYS_ppoll) return arg[1] >= 1 && arg[2] == 0;
-#ifdef SYS_select
-  if (number == SYS_select) return arg[4] == 0;
-#endif
-  if (number == SYS_pselect6) return arg[4] == 0;
-#ifdef SYS_epoll_wait
-  if (number == SYS_epoll_wait) return static_cast<int>(arg[3]) < 0;
-#endif
-  if (number == SYS_epoll_pwait) return static_cast<int>(arg[3]) < 0;
-  return false;
-}
-
 }  // namespace
-
-duration patience() {
-  if (const char* set = std::getenv("KORAX_E2E_PATIENCE_MS")) return duration(std::atol(set));
-  return 20s;
-}
-
-std::string ending::describe() const {
-  if (!ended) return "still running at the time limit";
-  if (exited) return "exit status " + std::to_string(status);
-  return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
-}
 
 // The libvterm callbacks, with the terminal as their user data.
 struct callbacks {
@@ -260,21 +131,7 @@ terminal::~terminal() {
 
 void terminal::start(const launch& what) {
   if (running()) throw std::logic_error("start: the program before is still running");
-  execparts parts(what);
-  pid_t pid = ::fork();
-  if (pid < 0) broken("fork");
-  if (pid == 0) {
-    ::setsid();
-    if (::ioctl(slave_, TIOCSCTTY, 0) != 0) ::ioctl(slave_, TIOCSCTTY, 1);
-    ::dup2(slave_, 0);
-    ::dup2(slave_, 1);
-    ::dup2(slave_, 2);
-    closeabove(3);
-    defaultsignals();
-    if (!what.directory.empty() && ::chdir(what.directory.c_str()) != 0) ::_exit(126);
-    ::execve(parts.path.c_str(), parts.argv.data(), parts.envp.data());
-    ::_exit(127);
-  }
+  pid_t pid = spawn(what, slave_, slave_, slave_, true);
   child_ = pid;
   last_ = ending{};
   switchesattype_ = -1;
@@ -389,26 +246,6 @@ bool terminal::waitbells(int count, duration limit) {
   return waituntil([&] { return bells_ >= count; }, limit);
 }
 
-bool blockedoninput(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  if (!(file >> number)) return false;  // "running"
-  unsigned long long arg[6] = {};
-  for (auto& value : arg) file >> std::hex >> value;
-  return file && waitsforinput(number, arg);
-}
-
-long long contextswitches(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-  long long total = 0;
-  std::string line;
-  while (std::getline(file, line))
-    if (line.starts_with("voluntary_ctxt_switches:") ||
-        line.starts_with("nonvoluntary_ctxt_switches:"))
-      total += std::atoll(line.substr(line.find(':') + 1).c_str());
-  return total;
-}
-
 bool terminal::waitingforkey() {
   int pending = 0;
   if (::ioctl(slave_, TIOCINQ, &pending) != 0) pending = 0;
@@ -500,114 +337,6 @@ bool terminal::scrollswholescreen(const std::vector<std::string>& environment) {
   for (int r = 1; r < rows_; ++r)
     if (row(r) != "follow" + std::to_string(lines - rows_ + r)) return false;
   return true;
-}
-
-bool samemodes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-std::string modesdifference(const termios& before, const termios& after) {
-  std::ostringstream out;
-  out << std::hex;
-  auto flags = [&](const char* name, tcflag_t was, tcflag_t now) {
-    if (was != now) out << name << " 0x" << was << " -> 0x" << now << "; ";
-  };
-  flags("iflag", before.c_iflag, after.c_iflag);
-  flags("oflag", before.c_oflag, after.c_oflag);
-  flags("cflag", before.c_cflag, after.c_cflag);
-  flags("lflag", before.c_lflag, after.c_lflag);
-  for (std::size_t i = 0; i < NCCS; ++i)
-    if (before.c_cc[i] != after.c_cc[i])
-      out << "cc[" << std::dec << i << std::hex << "] 0x" << +before.c_cc[i] << " -> 0x"
-          << +after.c_cc[i] << "; ";
-  std::string text = out.str();
-  return text.empty() ? "none" : text;
-}
-
-redirectedrun runredirected(const launch& what, std::string_view input,
-                            const std::string& outputfile, duration limit) {
-  ignorebrokenpipes();
-  execparts parts(what);
-  int in[2];
-  int err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) broken("pipe");
-  int out = ::open(outputfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) broken("open " + outputfile);
-  pid_t pid = ::fork();
-  if (pid < 0) broken("fork");
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal at all
-    ::dup2(in[0], 0);
-    ::dup2(out, 1);
-    ::dup2(err[1], 2);
-    closeabove(3);
-    defaultsignals();
-    if (!what.directory.empty() && ::chdir(what.directory.c_str()) != 0) ::_exit(126);
-    ::execve(parts.path.c_str(), parts.argv.data(), parts.envp.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(err[1]);
-  ::close(out);
-  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-  int writer = in[1];
-  if (input.empty()) {
-    ::close(writer);
-    writer = -1;
-  }
-
-  redirectedrun run;
-  auto deadline = clock::now() + limit;
-  int pidfd = openpidfd(pid);
-  int errors = err[0];
-  bool ended = false;
-  int status = 0;
-  while (!ended || errors >= 0) {
-    if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
-    int left = millisecondsleft(deadline);
-    if (left == 0) break;
-    pollfd ready[3];
-    nfds_t count = 0;
-    int errorsat = -1, writerat = -1;
-    if (errors >= 0) ready[errorsat = static_cast<int>(count++)] = {errors, POLLIN, 0};
-    if (writer >= 0) ready[writerat = static_cast<int>(count++)] = {writer, POLLOUT, 0};
-    if (!ended && pidfd >= 0) ready[count++] = {pidfd, POLLIN, 0};
-    if (count == 0) break;
-    int wait = (!ended && pidfd < 0) ? std::min(left, 20) : left;
-    if (::poll(ready, count, wait) < 0 && errno != EINTR) broken("poll");
-    if (errorsat >= 0 && (ready[errorsat].revents & (POLLIN | POLLHUP)) != 0) {
-      char buffer[4096];
-      ssize_t got = ::read(errors, buffer, sizeof buffer);
-      if (got > 0) {
-        run.errors.append(buffer, static_cast<std::size_t>(got));
-      } else {
-        ::close(errors);
-        errors = -1;
-      }
-    }
-    if (writerat >= 0 && (ready[writerat].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      ssize_t done = ::write(writer, input.data(), input.size());
-      if (done > 0) input.remove_prefix(static_cast<std::size_t>(done));
-      if (done < 0 && errno != EAGAIN && errno != EINTR) input = {};
-      if (input.empty()) {
-        ::close(writer);
-        writer = -1;
-      }
-    }
-  }
-  if (writer >= 0) ::close(writer);
-  if (errors >= 0) ::close(errors);
-  if (pidfd >= 0) ::close(pidfd);
-  if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return run;  // run.end.ended stays false
-  }
-  run.end = endingof(status);
-  return run;
 }
 
 }  // namespace e2e

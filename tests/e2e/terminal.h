@@ -7,40 +7,18 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "modes.h"
+#include "process.h"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace e2e {
-
-using namespace std::chrono_literals;
-using duration = std::chrono::milliseconds;
-
-// How long a test waits for what it expects before it gives up (generous, for sanitizer builds
-// on a busy machine). KORAX_E2E_PATIENCE_MS overrides it.
-duration patience();
-
-// What to start, and where.
-struct launch {
-  std::string program;                   // a path, or a name looked up on the PATH of `environment`
-  std::vector<std::string> arguments;    // argv[1] onward
-  std::vector<std::string> environment;  // the whole environment, NAME=value
-  std::string directory;                 // working directory
-};
-
-// How a program ended.
-struct ending {
-  bool ended = false;  // false: still running when the time limit was reached
-  bool exited = false;
-  int status = 0;  // exit status when exited
-  int signal = 0;  // terminating signal otherwise
-  std::string describe() const;
-};
 
 // The bytes a terminal of the xterm family sends for some keys.
 namespace keys {
@@ -147,25 +125,5 @@ class terminal {
 
   friend struct callbacks;
 };
-
-// What the system tells of a running process, for the idle waits: whether it is blocked in a
-// wait for input without a time limit (a read of standard input, or a poll, select or epoll
-// wait), and its context switches so far, voluntary or not.
-bool blockedoninput(pid_t pid);
-long long contextswitches(pid_t pid);
-
-// True when the two sets of terminal modes are the same in every flag and control character.
-bool samemodes(const termios& a, const termios& b);
-// What differs between them, for failure messages.
-std::string modesdifference(const termios& before, const termios& after);
-
-// A run without a terminal: standard input fed from `input` (then closed), standard output into
-// the file `outputfile`, standard error captured. Killed when it outlasts the limit.
-struct redirectedrun {
-  ending end;
-  std::string errors;
-};
-redirectedrun runredirected(const launch& what, std::string_view input,
-                            const std::string& outputfile, duration limit = patience());
 
 }  // namespace e2e

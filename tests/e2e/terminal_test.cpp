@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "programs.h"
+#include "redirected.h"
 #include "scratch.h"
 
 namespace e2e {

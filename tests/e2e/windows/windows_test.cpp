@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "programs.h"
+#include "redirected.h"
 #include "scratch.h"
 #include "steplines.h"
 #include "terminal.h"
