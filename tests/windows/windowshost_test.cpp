@@ -16,6 +16,7 @@
 
 #include "host/windows/errors.h"
 #include "pathresolver.h"
+#include "programsearch.h"
 #include "toolkit/failure.h"
 
 namespace toolkit::host {
@@ -246,6 +247,36 @@ TEST_F(WindowsFiles, ProgramsAreTheFilesOfAnExecutableExtension) {
   EXPECT_EQ(system.programfolders().front(), ".");
   EXPECT_EQ(system.siblingprogram("korax-command"),
             system.programdirectory() + "\\korax-command.exe");
+}
+
+// The interpreter's lookup on this host: a path word by the file-name rules, a plain word on PATH
+// (the current folder first), either with the executable extensions left out.
+TEST_F(WindowsFiles, TheInterpreterFindsProgramsByPathAndOnPathWithTheirExtensions) {
+  fs::create_directories(scratch / "Tools");
+  put(scratch / "Tools" / "Drcaa.Bat", "@echo off\r\n");
+  put(scratch / "Tools" / "notes.txt", "x");
+  put(scratch / "LOCAL.CMD", "@echo off\r\n");
+  use(system);
+  std::string path = system.environment("PATH").value_or("");
+  SetEnvironmentVariableA("PATH", at("Tools").c_str());
+  std::string tool = at("Tools\\Drcaa.Bat");
+  std::string upper = scratch.string();
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  // The file system tells no letter case apart: a spelling found is the file itself.
+  auto reaches = [&](std::string_view word, const std::string& file) {
+    std::optional<std::string> found = korax::command::findprogram(word);
+    return found && system.identity(*found) == system.identity(file);
+  };
+  EXPECT_TRUE(reaches("TOOLS\\DRCAA", tool));
+  EXPECT_TRUE(reaches(upper + "\\TOOLS\\DRCAA.BAT", tool));
+  EXPECT_TRUE(reaches("DRCAA", tool));
+  EXPECT_TRUE(reaches("drcaa.bat", tool));
+  EXPECT_TRUE(reaches("local", at("LOCAL.CMD")));
+  EXPECT_EQ(korax::command::findprogram("notes"), std::nullopt);
+  EXPECT_EQ(korax::command::findprogram("TOOLS\\NOTES.TXT"), std::nullopt);
+  SetEnvironmentVariableA("PATH", path.c_str());
+  use(platform());
 }
 
 TEST_F(WindowsFiles, ABatchFileRunsThroughCmdWithItsArgumentsAndStatus) {
