@@ -283,6 +283,11 @@ TEST_F(WindowsFiles, ABatchFileRunsThroughCmdWithItsArgumentsAndStatus) {
   put(scratch / "TOOL.BAT", "@echo off\r\necho [%1] [%2]> out.txt\r\nexit /b 4\r\n");
   EXPECT_EQ(system.runchild(at("TOOL.BAT"), {"700DRC", "711XX"}), 4);
   EXPECT_EQ(contents(scratch / "out.txt"), "[700DRC] [711XX]\r\n");
+  // A folder with blanks in its name.
+  fs::create_directories(scratch / "my tools");
+  put(scratch / "my tools" / "TOOL.BAT", "@echo off\r\necho [%1]> out.txt\r\nexit /b 3\r\n");
+  EXPECT_EQ(system.runchild(at("my tools\\TOOL.BAT"), {"711XX"}), 3);
+  EXPECT_EQ(contents(scratch / "out.txt"), "[711XX]\r\n");
   EXPECT_EQ(codeof([&] { system.runchild(at("MISSING.EXE"), {}); }), code::illegalfunction);
 }
 

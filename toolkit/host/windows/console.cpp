@@ -5,14 +5,15 @@
 // even so (wine's on a terminal, where the terminal sends it as a signal) has it handed to the
 // key reader as the same key. A close of the console, a logoff or shutdown, and a break sent
 // from outside are recorded by the control handler and end the program in its orderly way at
-// the next wait. The console modes found at the start are put back on
-// every way out, a crash included.
+// the next wait. The console modes found at the start are put back on every way out, a crash
+// included.
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 
 #include "host/windows/consoleoutput.h"
+#include "host/windows/ends.h"
 #include "host/windows/keys.h"
 #include "host/windows/windowshost.h"
 #include "toolkit/failure.h"

@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "host/windows/ends.h"
 #include "host/windows/windowshost.h"
 #include "toolkit/failure.h"
 
 namespace toolkit::host {
-
-// From console.cpp: set while a child runs, when the console's interrupt keys are the child's;
-// the end from outside recorded, and the event set when one is.
-extern std::atomic<bool> childrunning;
-outsideend recordedend();
-HANDLE endevent();
 
 namespace {
 
@@ -153,8 +148,12 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
   std::string executable = program;
   std::vector<std::string> words = arguments;
   if (isbatch(program)) {
+    // cmd takes the first and the last quote off the rest of its line, so the whole command is
+    // quoted once more around a batch path that holds blanks.
     executable = batchinterpreter();
-    words.insert(words.begin(), {"/C", quoted(program)});
+    std::string command = quoted(program);
+    for (const auto& argument : arguments) command += " " + argument;
+    words = {"/C", "\"" + command + "\""};
   }
   std::string line = commandline(executable, words);
 
