@@ -15,6 +15,7 @@
 #include "screentexts.h"
 #include "shellsession.h"
 #include "steptest.h"
+#include "tmuxwindow.h"
 
 namespace e2e {
 namespace {
@@ -60,6 +61,32 @@ TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheFirstScreenAndTheWholeRun) {
 
 const lines closingafterdrc = {
     "DRCAA stand-in: [700DRC] [711XX] [err]", "", drcclosing1, drcclosing2, "", drcnext};
+
+// The same through tmux, which erases and scrolls as the xterm family does.
+TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheWholeRunInTmuxToo) {
+  std::string script = "#!/bin/sh\nunset COMSPEC\n";
+  for (const auto& entry : environment(project)) script += "export '" + entry + "'\n";
+  script += "cd '" + project.path() + "'\n";
+  script += "printf '\\033[25;1Hkept on the bottom row\\033[10;1Habove'\n";
+  script += "exec '" + program("korax2") + "'\n";
+  project.write("run-korax2", script, 0755);
+  tmuxwindow window(project);
+  ASSERT_TRUE(window.start(project.file("run-korax2")));
+  ASSERT_TRUE(window.waitfor(drcquestion)) << shownlist(window.screen());
+  EXPECT_EQ(window.row(10), "") << shownlist(window.screen());
+  EXPECT_EQ(window.lastrow(), "kept on the bottom row") << shownlist(window.screen());
+  window.keys("Enter");
+  ASSERT_TRUE(window.waitfor(drcruleshead)) << shownlist(window.screen());
+  window.keys("Enter");
+  ASSERT_TRUE(window.waitfor(layouthead)) << shownlist(window.screen());
+  window.keys("Enter");
+  ASSERT_TRUE(window.waitended()) << shownlist(window.screen());
+  lines shown = window.screen();
+  EXPECT_TRUE(std::search(shown.begin(), shown.end(), closingafterdrc.begin(),
+                          closingafterdrc.end()) != shown.end())
+      << shownlist(shown);
+  EXPECT_EQ(window.lastrow(), "kept on the bottom row") << shownlist(shown);
+}
 
 TEST_F(RealTerminal, AnswersPipedInWithTheScreenOnTheTerminalShowEveryClosingLine) {
   struct pipedrun {
