@@ -211,7 +211,14 @@ void readtyped(std::string_view prompt, text& variable) {
 
   detail::lineeditor editor;
   for (;;) {
-    auto key = console.keys.next(host);
+    auto key = console.keys.next(host, true);
+    // The terminal changed its size: the line is drawn anew in it at once.
+    if (key && key->empty()) {
+      auto& screen = detail::beginoutput();
+      if (screen.terminal()) shown.redraw(editor);
+      detail::endoutput();
+      continue;
+    }
     // Redirected input that has ended is Enter, so that a scripted run ends.
     auto response = key ? editor.press(*key)
                         : detail::lineeditor::response{detail::lineeditor::outcome::entered};

@@ -57,6 +57,8 @@ host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
       decoder_.quiet(events);
       if (!repliesonly_) ended_ = true;
       break;
+    case host::readstatus::resized:
+      break;
     case host::readstatus::interrupted:
       takeend(console);
       break;
@@ -95,7 +97,7 @@ void keyinput::takeplain(unsigned char byte) {
   queue_.push_back(chr(byte));
 }
 
-std::optional<text> keyinput::next(host::host& console) {
+std::optional<text> keyinput::next(host::host& console, bool stoponresize) {
   for (;;) {
     endifsignalled();
     if (!queue_.empty()) {
@@ -104,7 +106,8 @@ std::optional<text> keyinput::next(host::host& console) {
       return key;
     }
     if (ended_) return std::nullopt;
-    readonce(console, decoder_.pending() ? escapetimeoutms : -1);
+    auto status = readonce(console, decoder_.pending() ? escapetimeoutms : -1);
+    if (status == host::readstatus::resized && stoponresize) return text();
   }
 }
 

@@ -22,8 +22,9 @@ struct cursorposition {
 
 class keyinput {
  public:
-  // The next key press, waiting for it; nothing once the input has ended.
-  std::optional<text> next(host::host& console);
+  // The next key press, waiting for it; nothing once the input has ended. With `stoponresize`
+  // the wait also ends when the terminal changed its size, giving the empty text.
+  std::optional<text> next(host::host& console, bool stoponresize = false);
   // The key waiting now, if any (a sequence already begun is awaited for the escape timeout).
   std::optional<text> poll(host::host& console);
   // Asks the terminal where its cursor stands, for about a second at most. Keys typed

@@ -241,44 +241,53 @@ TEST_F(RealTerminal, AResizeWhileALineIsTypedLeavesTheLineWholeAndNothingStale) 
     int columns;
     int rows;
   };
-  // Fewer rows push the rows above the cursor up; fewer columns also cut them.
-  for (resize to : {resize{80, 15}, resize{30, 18}, resize{100, 30}}) {
+  // Fewer rows push the rows above the cursor up; fewer columns also cut them, down to a width
+  // that the line no longer fits in.
+  for (resize to : {resize{80, 15}, resize{30, 18}, resize{100, 30}, resize{10, 20}}) {
     SCOPED_TRACE(std::to_string(to.columns) + " x " + std::to_string(to.rows));
     steprun run;
     run.startprogram("korax2", run.project.path());
     ASSERT_TRUE(run.term.waitfor(drcquestion)) << run.term.dump();
     ASSERT_TRUE(run.answer("Y"));
-    ASSERT_TRUE(run.term.waitfor("Input the design rules")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitfor(drcruleshead)) << run.term.dump();
     ASSERT_TRUE(run.answer("Y"));
-    ASSERT_TRUE(run.term.waitfor("Input the layout")) << run.term.dump();
+    ASSERT_TRUE(run.term.waitfor(layouthead)) << run.term.dump();
     ASSERT_TRUE(run.answer("N"));
     ASSERT_TRUE(run.answer("lay-ABCDEFGH"));
     ASSERT_TRUE(run.term.waitidle());
     run.term.resize(to.columns, to.rows);
-    ASSERT_TRUE(
-        run.answer("\x1b[D"
-                   "IJ"));
-    ASSERT_TRUE(run.term.waitidle());
-    const std::string typed = "lay-ABCDEFGIJ";
-    int row = run.term.lastrowwith("lay-");
-    ASSERT_NE(row, 0) << run.term.dump();
-    EXPECT_EQ(run.term.row(row), typed.substr(0, to.columns)) << run.term.dump();
-    for (int r = 1; r <= run.term.rows(); ++r) {
-      if (r == row) continue;
-      EXPECT_EQ(run.term.row(r).find("ABC"), std::string::npos) << r << "\n" << run.term.dump();
+    // The line stands whole at once, wrapped in the new width, the cursor behind it; then the
+    // editing goes on there.
+    for (const std::string typed : {"lay-ABCDEFGH", "lay-ABCDEFGIJ"}) {
+      if (typed.ends_with("IJ")) {
+        ASSERT_TRUE(run.answer("\x1b[DIJ"));
+      }
+      ASSERT_TRUE(run.term.waitidle());
+      int row = run.term.lastrowwith(typed.substr(0, std::min<std::size_t>(to.columns, 6)));
+      ASSERT_NE(row, 0) << run.term.dump();
+      for (std::size_t shown = 0; shown < typed.size(); shown += to.columns) {
+        int at = row + static_cast<int>(shown) / to.columns;
+        EXPECT_EQ(run.term.row(at), typed.substr(shown, to.columns)) << run.term.dump();
+      }
+      for (int r = 1; r <= run.term.rows(); ++r) {
+        if (r == row) continue;
+        EXPECT_EQ(run.term.row(r).find("ABC"), std::string::npos) << r << "\n" << run.term.dump();
+      }
+      int length = static_cast<int>(typed.size());
+      EXPECT_EQ(run.term.cursor(), (position{row + length / to.columns, length % to.columns + 1}))
+          << run.term.dump();
     }
-    EXPECT_EQ(run.term.cursor(), (position{row, 14})) << run.term.dump();
     ASSERT_TRUE(run.answer("\r"));
     ASSERT_NO_FATAL_FAILURE(run.expectended());
     // All that was shown: the typed line once, and what followed below it.
+    const std::string first = std::string("lay-ABCDEFGIJ").substr(0, to.columns);
     lines all = run.shown();
-    auto typedat = std::find(all.begin(), all.end(), typed.substr(0, to.columns));
-    EXPECT_EQ(std::count(all.begin(), all.end(), typed.substr(0, to.columns)), 1) << shownlist(all);
+    auto typedat = std::find(all.begin(), all.end(), first);
+    EXPECT_EQ(std::count(all.begin(), all.end(), first), 1) << shownlist(all);
     auto runningat = std::find_if(all.begin(), all.end(), [](const std::string& line) {
       return line.starts_with("Running:");
     });
     EXPECT_TRUE(typedat < runningat && runningat != all.end()) << shownlist(all);
-
     EXPECT_EQ(run.project.read("LAYOUT.CHK"), "LAY-ABCDEFGIJ\r\n");
   }
 }

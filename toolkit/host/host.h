@@ -32,6 +32,7 @@ enum class readstatus {
   timeout,      // nothing within the time allowed
   ended,        // the input has ended (end of a redirected file, a hung-up terminal)
   interrupted,  // an end from outside is waiting to be taken (takeend)
+  resized,      // a wait without a time limit: the terminal changed its size meanwhile
 };
 
 struct readresult {

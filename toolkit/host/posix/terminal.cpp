@@ -52,6 +52,8 @@ terminalstate state;
 
 volatile sig_atomic_t recordedsignal = 0;
 volatile sig_atomic_t sizechanged = 0;
+// A resize not yet told to a wait for a key, so that a typed line is drawn anew at once.
+volatile sig_atomic_t resizenotice = 0;
 int wakereader = -1;
 int wakewriter = -1;
 
@@ -123,7 +125,14 @@ void recordsignal(int signal) {
 }
 
 void recordresize(int) {
+  int saved = errno;
   sizechanged = 1;
+  resizenotice = 1;
+  if (wakewriter >= 0) {
+    char wake = 1;
+    [[maybe_unused]] auto ignored = ::write(wakewriter, &wake, 1);
+  }
+  errno = saved;
 }
 
 // Only async-signal-safe calls: the restore is prepared, nothing is built here.
@@ -402,6 +411,10 @@ readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
   long long deadline = timeoutms >= 0 ? nowms() + timeoutms : 0;
   for (;;) {
     if (recordedsignal != 0) return {readstatus::interrupted};
+    if (timeoutms < 0 && resizenotice != 0) {
+      resizenotice = 0;
+      return {readstatus::resized};
+    }
     int from = state.replyfd >= 0 ? state.replyfd : keyboardfd;
     std::optional<readstatus> waited = waitreadable(from, timeoutms >= 0 ? msuntil(deadline) : -1);
     if (!waited) continue;
