@@ -87,10 +87,7 @@ class typedline {
       ++row;
     }
     if (row > screen_.arealast()) {
-      for (int below = screen_.arealast() + 1; below <= screen_.rows(); ++below) {
-        screen_.moveto(below, 1);
-        screen_.erasetorowend();
-      }
+      screen_.eraserows(screen_.arealast() + 1, screen_.rows());
       for (; row > screen_.arealast(); --row) {
         screen_.moveto(screen_.arealast(), 1);
         screen_.lineend();
@@ -102,12 +99,9 @@ class typedline {
     columns_ = screen_.columns();
     resizes_ = screen_.resizes();
     drawn_ = 0;
+    screen_.eraserows(row_ + 1, screen_.arealast());
     screen_.moveto(row_, column_);
     screen_.erasetorowend();
-    for (int below = row_ + 1; below <= screen_.arealast(); ++below) {
-      screen_.moveto(below, 1);
-      screen_.erasetorowend();
-    }
   }
 
   // Writes the text from its start, or from the top row when the start has scrolled off,

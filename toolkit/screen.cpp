@@ -105,12 +105,7 @@ void screenmodel::bell() {
 
 void screenmodel::clear() {
   if (terminal_) {
-    // Row by row: an erase in display ignores the scroll region on real terminals and would
-    // take the bottom row with it.
-    for (int row = 1; row <= arealast_; ++row) {
-      out_ += escape::moveto(row, 1);
-      out_ += escape::erasetorowend;
-    }
+    eraserows(1, arealast_);
     out_ += escape::home;
     row_ = 1;
   } else if (column_ != 1) {
@@ -121,6 +116,16 @@ void screenmodel::clear() {
 
 void screenmodel::erasetorowend() {
   if (terminal_) out_ += escape::erasetorowend;
+}
+
+// Row by row: an erase in display ignores the scroll region on real terminals and would take the
+// bottom row with it.
+void screenmodel::eraserows(int first, int last) {
+  if (!terminal_) return;
+  for (int row = first; row <= last; ++row) {
+    out_ += escape::moveto(row, 1);
+    out_ += escape::erasetorowend;
+  }
 }
 
 void screenmodel::moveto(int row, int column) {

@@ -50,8 +50,10 @@ class screenmodel {
   long scrolls() const { return scrolls_; }
   // How often the terminal has changed its size, so that a text shown on it is drawn anew.
   long resizes() const { return resizes_; }
-  // Terminal only: erases from the cursor to the end of its row.
+  // Terminal only: erases from the cursor to the end of its row; the rows first to last whole
+  // (the cursor is then to be placed again).
   void erasetorowend();
+  void eraserows(int first, int last);
 
  private:
   void setsize(host::screensize size);
