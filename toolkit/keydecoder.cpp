@@ -295,8 +295,7 @@ parsed mapcontrolsequence(const sequence& read, bool expectreport) {
     case 'b':
     case 'c':
     case 'd':  // rxvt: Shift and a cursor key
-      return giveskey(read.used, *keyoffinal(cursorfinals, static_cast<char>(read.final - 32)),
-                      modifier::shift);
+      return giveskey(read.used, *keyoffinal(cursorfinals, upcase(read.final)), modifier::shift);
     case 'Z':
       return givesscan(read.used, scan::shifttab);
     case 'u':
@@ -320,8 +319,7 @@ parsed mapsingleshift(const sequence& read) {
     return giveskey(read.used, *key, frommodifierparameter(modifierparameter));
   }
   if (read.final >= 'a' && read.final <= 'd') {  // rxvt: Ctrl and a cursor key
-    return giveskey(read.used, *keyoffinal(cursorfinals, static_cast<char>(read.final - 32)),
-                    modifier::ctrl);
+    return giveskey(read.used, *keyoffinal(cursorfinals, upcase(read.final)), modifier::ctrl);
   }
   for (const auto& keypad : keypadfinals)
     if (keypad.final == read.final) return gives(read.used, chr(keypad.character));

@@ -111,23 +111,22 @@ inline constexpr unsigned char ctrl2 = 3;  // Ctrl-2 or Ctrl-Space: code 0 on th
 inline constexpr unsigned char shifttab = 15;
 }  // namespace scan
 
-// Alt and a character: its scan code. The letters and digits go by rows of the keyboard, each
-// row's keys numbered on from its first.
+// Alt and a character: its scan code. The letters (in capitals) and digits go by rows of the
+// keyboard, each row's keys numbered on from its first.
 struct altrow {
   std::string_view characters;
   unsigned char first;
 };
 inline constexpr altrow altrows[] = {
-    {"qwertyuiop[]", 16}, {"\r", 28},   {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43},
+    {"QWERTYUIOP[]", 16}, {"\r", 28},   {"ASDFGHJKL;'`", 30}, {"\\ZXCVBNM,./", 43},
     {"123456789", 120},   {"0-=", 129}, {"\x1b", 1},          {"\t", 165},
 };
 // Backspace (8 or 127) with Alt.
 inline constexpr unsigned char altbackspace = 14;
 
-// The scan code of Alt and the character (a capital counts as its small letter); 0 for a
-// character without one.
+// The scan code of Alt and the character, a letter in either case; 0 for a character without one.
 constexpr unsigned char altscan(unsigned char character) {
-  if (character >= 'A' && character <= 'Z') character = static_cast<unsigned char>(character + 32);
+  character = static_cast<unsigned char>(upcase(static_cast<char>(character)));
   if (character == keycode::backspace || character == keycode::del) return altbackspace;
   for (const auto& keys : altrows) {
     auto at = keys.characters.find(static_cast<char>(character));
