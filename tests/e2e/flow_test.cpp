@@ -107,7 +107,7 @@ TEST_F(Flow, FourStepsTypedAsTheProgramsNameThemLeaveTheProjectFiles) {
   EXPECT_NE(term.lastrowwith("Put in local directory as file: AMP.NET"), 0) << term.dump();
 
   // Step 2: the design-rule check of the layout amp.
-  command("KORAX2", "DRC program DRCAA? [Y] or N?");
+  command("KORAX2", drcquestion("DRCAA"));
   answer("\r", "e.g. 700drc (default)");
   answer("\r", "e.g. 711xx (default)");
   answer("N", "Please type Layout to be checked");
@@ -171,7 +171,7 @@ TEST_F(Flow, DemoProjectWalksThroughWithTheOfferedAnswers) {
   answer("\r", "Use Default -- [Y] or N");
   lastanswer("\r", "Done");
   EXPECT_NE(term.lastrowwith("Put in local directory as file: 711XX.NET"), 0) << term.dump();
-  command("KORAX2", "DRC program DRCAA? [Y] or N?");
+  command("KORAX2", drcquestion("DRCAA"));
   answer("\r", "e.g. 700drc (default)");
   answer("\r", "e.g. 711xx (default)");
   lastanswer("\r", drcnext);

@@ -15,10 +15,6 @@
 namespace e2e {
 namespace {
 
-std::string drcquestion(const std::string& value) {
-  return "DRC program " + value + "? [Y] or N?";
-}
-
 class Korax2 : public steptest {
  protected:
   void start(const std::vector<std::string>& extra = {}, const std::string& name = "korax2") {

@@ -20,8 +20,6 @@
 namespace e2e {
 namespace {
 
-const std::string drcquestion = "DRC program DRCAA? [Y] or N?";
-
 const std::string prompt = "user$";
 
 class RealTerminal : public steptest {
@@ -47,7 +45,7 @@ class RealTerminal : public steptest {
 TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheFirstScreenAndTheWholeRun) {
   beforehand("printf '\\033[25;1Hkept on the bottom row\\033[10;1Habove'");
   startprogram("korax2", project.path());
-  ASSERT_TRUE(term.waitfor(drcquestion)) << term.dump();
+  ASSERT_TRUE(term.waitfor(drcquestion("DRCAA"))) << term.dump();
   EXPECT_EQ(term.row(1), "KORAX2") << term.dump();
   EXPECT_EQ(term.row(10), "") << "the printing area is cleared\n" << term.dump();
   EXPECT_EQ(term.row(25), "kept on the bottom row") << term.dump();
@@ -72,7 +70,7 @@ TEST_F(RealTerminal, TextOnTheBottomRowOutlastsTheWholeRunInTmuxToo) {
   project.write("run-korax2", script, 0755);
   tmuxwindow window(project);
   ASSERT_TRUE(window.start(project.file("run-korax2")));
-  ASSERT_TRUE(window.waitfor(drcquestion)) << shownlist(window.screen());
+  ASSERT_TRUE(window.waitfor(drcquestion("DRCAA"))) << shownlist(window.screen());
   EXPECT_EQ(window.row(10), "") << shownlist(window.screen());
   EXPECT_EQ(window.lastrow(), "kept on the bottom row") << shownlist(window.screen());
   window.keys("Enter");
@@ -121,7 +119,7 @@ TEST_F(RealTerminal, AnswersPipedInWithTheScreenOnTheTerminalShowEveryClosingLin
 TEST_F(RealTerminal, OutputPipedToALogWithTheKeysOnTheTerminalShowsAPlainScreenAndTheTyping) {
   startshell();
   session->type("korax2 | tee LOG.TXT\r");
-  ASSERT_TRUE(session->waitprogram(drcquestion)) << term.dump();
+  ASSERT_TRUE(session->waitprogram(drcquestion("DRCAA"))) << term.dump();
   session->type("N");
   ASSERT_TRUE(session->waitprogram("(Do not enter extension")) << term.dump();
   session->type("DRCAB");
@@ -155,7 +153,7 @@ TEST_F(RealTerminal, OutputPipedToALogWithTheKeysOnTheTerminalShowsAPlainScreenA
 
 TEST_F(RealTerminal, ADumbTerminalGetsPlainOutputAndKeysAreStillReadOneByOne) {
   startprogram("korax2", project.path(), {"TERM=dumb"});
-  ASSERT_TRUE(term.waitfor(drcquestion)) << term.dump();
+  ASSERT_TRUE(term.waitfor(drcquestion("DRCAA"))) << term.dump();
   ASSERT_TRUE(answer("N"));
   ASSERT_TRUE(answer("DRCAA\r"));
   ASSERT_TRUE(answer("\r"));
@@ -206,7 +204,7 @@ TEST_F(RealTerminal, ASignalWhileTheToolRunsLeavesNoTerminalRepliesForTheShell) 
 
 TEST_F(RealTerminal, ACharacterOfSeveralBytesIsOneKeyOneColumnAndOneEditingUnit) {
   startprogram("korax2", project.path());
-  ASSERT_TRUE(term.waitfor(drcquestion)) << term.dump();
+  ASSERT_TRUE(term.waitfor(drcquestion("DRCAA"))) << term.dump();
   ASSERT_TRUE(answer("N"));
   ASSERT_TRUE(term.waitfor("(Do not enter extension")) << term.dump();
   int typedrow = term.lastrowwith("(Do not enter extension") + 1;
@@ -247,7 +245,7 @@ TEST_F(RealTerminal, AResizeWhileALineIsTypedLeavesTheLineWholeAndNothingStale) 
     SCOPED_TRACE(std::to_string(to.columns) + " x " + std::to_string(to.rows));
     steprun run;
     run.startprogram("korax2", run.project.path());
-    ASSERT_TRUE(run.term.waitfor(drcquestion)) << run.term.dump();
+    ASSERT_TRUE(run.term.waitfor(drcquestion("DRCAA"))) << run.term.dump();
     ASSERT_TRUE(run.answer("Y"));
     ASSERT_TRUE(run.term.waitfor(drcruleshead)) << run.term.dump();
     ASSERT_TRUE(run.answer("Y"));

@@ -16,6 +16,9 @@ inline const std::string layouthead = "Input the layout to be checked";
 inline const std::string noextension = "(Do not enter extension, the program know it is .rul)";
 
 // KORAX2.
+inline std::string drcquestion(const std::string& program) {
+  return "DRC program " + program + "? [Y] or N?";
+}
 inline const std::string drcbanner = "DRC - this step checks for proper cell markings";
 inline const std::string drcruleshead = "Input the design rules";
 inline const std::string drcclosing1 = "If there are errors, you can make them visible";
