@@ -12,7 +12,9 @@ case "$action" in
     command -v wine >/dev/null || { echo "wine is missing (scripts/setup installs it)"; exit 1; }
     wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1 </dev/null
+    # Without the offers to fetch wine's .NET and HTML engines, which a run without a display or
+    # a network can only wait for.
+    WINEDLLOVERRIDES="mscoree,mshtml=d;winemenubuilder.exe=d" wineboot -i >/dev/null 2>&1 </dev/null
     wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
     # The prefix answers: cmd.exe runs.
