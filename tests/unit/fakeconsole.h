@@ -18,7 +18,8 @@
 //   `discardinput` drops what was typed before the first gap. `sendsignal` makes an end from
 //   outside (hangup, interrupt, terminate) arrive when the reads reach that point.
 // - Running out of queued input is ended input, so a test never hangs.
-// - In terminal output mode a small terminal interpreter follows the output: `row(n)` is the text
+// - In terminal output mode a small terminal interpreter follows the output. It knows exactly
+//   the sequences of escapes.h, and any other sequence fails the test. `row(n)` is the text
 //   of screen row n (trailing blanks dropped), `cursor()` where the cursor stands, `bells()` how
 //   often the bell sounded. The terminal answers cursor position and device attribute queries
 //   as a real one does, unless `answerqueries(false)`.
