@@ -8,33 +8,6 @@
 
 namespace toolkit::host::windows {
 
-namespace {
-
-bool isopen(operation op) {
-  return op == operation::openinput || op == operation::openoutput;
-}
-
-std::int16_t defaultcode(operation op) {
-  switch (op) {
-    case operation::openinput:
-      return code::filenotfound;
-    case operation::openoutput:
-      return code::toomanyfiles;
-    case operation::rename:
-      return code::accesserror;
-    case operation::currentdirectory:
-    case operation::drive:
-      return code::deviceunavailable;
-    case operation::read:
-    case operation::write:
-    case operation::close:
-      return code::deviceio;
-  }
-  return code::deviceio;
-}
-
-}  // namespace
-
 std::int16_t codefor(operation op, unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:

@@ -1,21 +1,14 @@
 // The one place of the Windows host that turns Win32 error numbers into run-time error codes.
-// Each operation has its own default for the errors that no row names, as the DOS refusals had.
+// The errors that no row names get the operation's default (host/operations.h).
 #pragma once
 
 #include <cstdint>
 
+#include "host/operations.h"
+
 namespace toolkit::host::windows {
 
-enum class operation {
-  openinput,         // opening an existing file for reading; default 53
-  openoutput,        // opening or creating a file for writing; default 67
-  read,              // default 57
-  write,             // default 57
-  close,             // closing or flushing a file; default 57
-  rename,            // putting a replacement in place of the old file; default 75
-  currentdirectory,  // reading the current directory; default 68
-  drive,             // reaching the root of a drive; default 68
-};
+using ::toolkit::host::operation;
 
 // The run-time error code for `error` (a GetLastError value) met by `op`: a translation, unlike
 // toolkit::errorcode(), which is the code of the failure being handled.
