@@ -35,11 +35,11 @@ lines threelines() {
   return {".title", ".old line", ".end"};
 }
 
-class SpecialFiles : public steptest {};
+class NoFileEntries : public steptest {};
 
 // The netlist, and the wrapped netlist of an earlier run: a FIFO blocks no open, and a device
 // is no netlist either (reading /dev/zero would never end).
-TEST_F(SpecialFiles, NetlistOrWrappedNetlistThatIsNoFileIs75InKorax1) {
+TEST_F(NoFileEntries, NetlistOrWrappedNetlistThatIsNoFileIs75InKorax1) {
   struct place {
     std::string name;
     std::string fifo;  // made in the scratch directory; empty for none
@@ -75,7 +75,7 @@ TEST_F(SpecialFiles, NetlistOrWrappedNetlistThatIsNoFileIs75InKorax1) {
 
 // test.lay is read first, KORAX4.BAT written last: a FIFO in either place is the LVS stage's
 // report; test.lay is rewritten only when it is a file, and the FIFO stays as it was.
-TEST_F(SpecialFiles, TestLayOrKorax4BatThatIsAFifoIs75InKorax3) {
+TEST_F(NoFileEntries, TestLayOrKorax4BatThatIsAFifoIs75InKorax3) {
   for (const std::string fifo : {"test.lay", "KORAX4.BAT"}) {
     SCOPED_TRACE(fifo);
     steprun run;
@@ -95,7 +95,7 @@ TEST_F(SpecialFiles, TestLayOrKorax4BatThatIsAFifoIs75InKorax3) {
 }
 
 // korax4 refuses a KORAX4.BAT that is a FIFO at once, as a file it cannot read.
-TEST_F(SpecialFiles, Korax4BatThatIsAFifoIsRefusedByKorax4) {
+TEST_F(NoFileEntries, Korax4BatThatIsAFifoIsRefusedByKorax4) {
   ASSERT_NO_FATAL_FAILURE(makefifo(project, "KORAX4.BAT"));
   startprogram("korax4", project.path());
   ASSERT_TRUE(exitswith(term, 1));
@@ -106,7 +106,7 @@ TEST_F(SpecialFiles, Korax4BatThatIsAFifoIsRefusedByKorax4) {
 
 // A memory file that is a FIFO is a value that cannot be read or stored: the question offers
 // its built-in default, and the step runs with it.
-TEST_F(SpecialFiles, MemoryFileThatIsAFifoGivesTheBuiltInDefaultInKorax2) {
+TEST_F(NoFileEntries, MemoryFileThatIsAFifoGivesTheBuiltInDefaultInKorax2) {
   ASSERT_NO_FATAL_FAILURE(makefifo(project, "layout.chk"));
   startprogram("korax2", project.path());
   for (int question = 0; question < 3; ++question) ASSERT_TRUE(answer("\r")) << term.dump();
@@ -146,7 +146,7 @@ bool gone(pid_t process) {
 // signal sent to the program alone ends them all: the interpreter gets the signal passed on and
 // passes it on to the program of the batch line, and the program ends by it, with the terminal
 // given back.
-TEST_F(SpecialFiles, SignalWhileTheBatchRunsEndsItsProgramsAndTheProgramByThatSignal) {
+TEST_F(NoFileEntries, SignalWhileTheBatchRunsEndsItsProgramsAndTheProgramByThatSignal) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     steprun run;
@@ -172,7 +172,7 @@ TEST_F(SpecialFiles, SignalWhileTheBatchRunsEndsItsProgramsAndTheProgramByThatSi
 }
 
 // korax4 runs the LVS program itself: a terminating signal ends both.
-TEST_F(SpecialFiles, SignalWhileTheLvsProgramRunsEndsItAndKorax4ByThatSignal) {
+TEST_F(NoFileEntries, SignalWhileTheLvsProgramRunsEndsItAndKorax4ByThatSignal) {
   project.makedirectory("tools");
   project.write("tools/lvs", notingstandin, 0755);
   project.write("KORAX4.BAT", "lvs control.lvs EXP.net test.lay\r\n");
