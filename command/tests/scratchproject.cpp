@@ -7,20 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "filebytes.h"
 
 namespace korax::command::testing {
 
-namespace {
-
-std::string readall(const fs::path& name) {
-  std::ifstream file(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+using toolkit::testing::readbytes;
 
 scratchproject::scratchproject() {
   std::string pattern = (fs::temp_directory_path() / "korax-command-XXXXXX").string();
@@ -37,22 +30,18 @@ scratchproject::~scratchproject() {
 
 void scratchproject::put(const fs::path& name, const std::string& bytes) const {
   fs::create_directories((root_ / name).parent_path());
-  std::ofstream file(root_ / name, std::ios::binary | std::ios::trunc);
-  file << bytes;
+  toolkit::testing::putbytes(root_ / name, bytes);
 }
 
 std::string scratchproject::contents(const fs::path& name) const {
-  return readall(root_ / name);
+  return readbytes(root_ / name);
 }
 
 void scratchproject::standin(const std::string& name, const std::string& body,
                              const fs::path& folder) const {
   fs::path where = (folder.empty() ? tools() : root_ / folder) / name;
   fs::create_directories(where.parent_path());
-  {
-    std::ofstream file(where, std::ios::binary | std::ios::trunc);
-    file << "#!/bin/sh\n" << body << "\n";
-  }
+  toolkit::testing::putbytes(where, "#!/bin/sh\n" + body + "\n");
   fs::permissions(where, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
 }
@@ -67,7 +56,7 @@ void scratchproject::recorder(const std::string& name, int status, const fs::pat
 }
 
 std::string scratchproject::calls() const {
-  return readall(root_ / "output" / "calls.log");
+  return readbytes(root_ / "output" / "calls.log");
 }
 
 outcome scratchproject::run(const std::string& program, const std::vector<std::string>& arguments,
@@ -105,8 +94,8 @@ outcome scratchproject::run(const std::string& program, const std::vector<std::s
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   outcome result;
   result.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-  result.out = readall(out);
-  result.err = readall(err);
+  result.out = readbytes(out);
+  result.err = readbytes(err);
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "filebytes.h"
 #include "host/posix/syscalls.h"
 #include "toolkit/failure.h"
 #include "toolkit/files.h"
@@ -43,15 +44,9 @@ class scratchtest : public ::testing::Test {
     fs::remove_all(scratch);
   }
 
-  static void put(const fs::path& name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file << bytes;
-  }
+  static void put(const fs::path& name, const std::string& bytes) { putbytes(name, bytes); }
 
-  static std::string contents(const fs::path& name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  static std::string contents(const fs::path& name) { return readbytes(name); }
 
   // The names in the scratch directory, sorted.
   std::vector<std::string> names() const {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "filebytes.h"
 #include "host/windows/errors.h"
 #include "pathresolver.h"
 #include "programsearch.h"
@@ -121,13 +122,9 @@ class WindowsFiles : public ::testing::Test {
   }
 
   static void put(const fs::path& name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file << bytes;
+    testing::putbytes(name, bytes);
   }
-  static std::string contents(const fs::path& name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  static std::string contents(const fs::path& name) { return testing::readbytes(name); }
   std::string at(const std::string& name) const { return (scratch / name).string(); }
   std::vector<std::string> names() { return system.entries(scratch.string()); }
 
