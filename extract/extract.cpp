@@ -19,8 +19,17 @@ constexpr std::int16_t shortesttestlay = 2;
 const text testlaylimits = join({"test.lay must have ", std::to_string(shortesttestlay), " to ",
                                  std::to_string(linearray::last), " lines"});
 
-// The abort report of both stages: the code, and for 53 and 64 the missing-file lines.
-void abortreport() {
+// The name of the run file, and how the report of a missing one says to make it: the LVS stage
+// only needs a next-to-last line to put the layout's .ext line in.
+constexpr std::string_view testlay = "test.lay";
+text howtomaketestlay(const text& layout) {
+  return join({"Make test.lay, the LVS run file, of two lines: .ext ",
+               layout.empty() ? text("LAYOUT") : layout, ".ext and .end"});
+}
+
+// The abort report of both stages: the code, and for 53 and 64 the missing-file lines. A
+// missing test.lay, the file `reading` names while it is read, gets a line on how to make one.
+void abortreport(std::string_view reading = {}, const text& layout = {}) {
   printpart("Runtime error ");
   printnumber(errorcode());
   const std::int16_t reported = errorcode();
@@ -28,6 +37,7 @@ void abortreport() {
     if (reported == code::badfilename) waitkey();
     printline("File not found");
     printline("Missing File:  ");
+    if (reported == code::filenotfound && reading == testlay) printline(howtomaketestlay(layout));
     printline("Program Aborted --- Start Again");
     if (reported == code::filenotfound) waitkey();
   } else {
@@ -42,7 +52,7 @@ void nlestep(text& layout) {
   text rules;
   text commandline;
   std::int16_t state = choice::undecided;
-  reportscope scope(abortreport);
+  reportscope scope([] { abortreport(); });
   scope.run([&] {
     clearscreen();
     printline("KORAX3");
@@ -82,7 +92,8 @@ bool longerthanarray(std::string_view name) {
 }
 
 void lvsstep(text& layout) {
-  reportscope scope(abortreport);
+  std::string_view reading;
+  reportscope scope([&] { abortreport(reading, layout); });
   scope.run([&] {
     const std::int16_t number = freefile();
     openinput("layout.chk", number);
@@ -90,7 +101,9 @@ void lvsstep(text& layout) {
     closefile(number);
     auto lines = std::make_unique<linearray>();
     std::int16_t count = 0;
-    readlines("test.lay", count, *lines, readform::close);
+    reading = testlay;
+    readlines(testlay, count, *lines, readform::close);
+    reading = {};
     // One line has no next-to-last line; more than the array holds would be cut short.
     if (count < shortesttestlay || (count == linearray::last && longerthanarray("test.lay")))
       fail(code::subscript, "lvsstep");

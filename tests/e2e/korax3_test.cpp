@@ -186,7 +186,7 @@ TEST_F(Korax3, TestLayIsWrittenBackWithItsNextToLastLineNamingTheLayout) {
 }
 
 // A test.lay that cannot be rewritten ends in the LVS stage's report after the extraction has
-// run; test.lay stays as it was and no KORAX4.BAT is written.
+// run; test.lay stays as it was and no KORAX4.BAT is written. A missing one is told how to make.
 TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
   struct refusal {
     std::string name;
@@ -197,7 +197,8 @@ TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
   const std::vector<refusal> refusals = {
       {"missing",
        std::nullopt,
-       {"Runtime error  53", "File not found", "Missing File:", startagain}},
+       {"Runtime error  53", "File not found", "Missing File:",
+        "Make test.lay, the LVS run file, of two lines: .ext EXP.ext and .end", startagain}},
       {"empty", "", {"Runtime error  62", "Program Aborted"}},
       {"one line", "only\r\n", {"Runtime error  9", limits, "Program Aborted"}},
       {"1001 lines", dostext(laylines(1001)), {"Runtime error  9", limits, "Program Aborted"}},
@@ -226,7 +227,8 @@ TEST_F(Korax3, TestLayThatCannotBeRewrittenIsReportedAndLeftAsItWas) {
   }
 }
 
-// The LVS stage reads layout.chk afresh: here the extractor stand-in changes it while it runs.
+// The LVS stage reads layout.chk afresh: here the extractor stand-in changes it while it runs. A
+// missing layout.chk is reported as a missing file, without the line on making test.lay.
 TEST_F(Korax3, LvsStageTakesTheLayoutFromLayoutChkAsItStandsAfterTheExtraction) {
   struct change {
     std::string name;
