@@ -201,6 +201,18 @@ module Korax
     tops.first
   end
 
+  # The batch line's schematic is korax1's netlist under the layout's name, but korax1 writes
+  # names of up to 8 characters before the dot: for a longer layout's name no such file can be,
+  # and control.lvs must name korax1's netlist with .sch.
+  def self.out_of_korax1_reach(control, schematic_name)
+    return if control.schematic || find(Dir.pwd, schematic_name)
+    base = File.basename(schematic_name.tr("\\", "/")).sub(/\..*\z/m, "")
+    return if base.size <= 8
+    stop("schematic #{schematic_name} cannot exist: korax1 writes netlists under names of up to 8 " \
+         "characters, and #{base} is longer; name korax1's netlist in #{shown(control.path)} with a line " \
+         ".sch NAME.NET")
+  end
+
   # What lvs compares and where its results go, gathered from the command line, the control
   # file and the run file.
   Run = Struct.new(:control, :schematic, :run, :extraction, :layout, :layout_name, :lvsdb, :results,
@@ -223,6 +235,7 @@ module Korax
 
     control_path or stop("control file #{control_file} not found")
     control = read_control(control_path)
+    out_of_korax1_reach(control, schematic_name)
     schematic = if control.schematic
                   find(File.dirname(control_path), control.schematic) or
                     stop("schematic #{control.schematic} named in #{shown(control_path)} not found")

@@ -15,7 +15,7 @@ prefix=$scratch/usr
   { cat "$scratch/install.log" >&2; exit 1; }
 installed=$prefix/share/korax/klayout
 gzip -t "$prefix/share/man/man7/korax-klayout.7.gz" 2>/dev/null || fail "the manual page korax-klayout.7.gz is not installed"
-for program in bin/DRCAA bin/NLE bin/lvs scripts/run make-demo; do
+for program in bin/DRCAA bin/NLE bin/lvs bin/korax-kit scripts/run make-demo; do
   [ -x "$installed/$program" ] || fail "$program is not installed as a program"
 done
 
