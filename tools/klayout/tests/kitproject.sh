@@ -65,7 +65,7 @@ expect_status 0
 for line in \
   "  KITDRC.rul   the design rules: the kit's kit/drc/kit.drc, with \$beol \$note" \
   "  KITLVS.rul   the extraction and LVS: the kit's kit/lvs/kit.lvs" \
-  "  control.lvs  .deck KITLVS, and .sch DIVIDER_.NET: the layout's name is longer than 8 characters" \
+  "  control.lvs  .deck KITLVS, .sch DIVIDER_.NET (the layout's name is longer than 8 characters)" \
   "  divider_poly_2r.gds the layout, a link to $cell.gds" \
   "  sim/DIVIDER_.NET the netlist, a link to $cell.spice" \
   "  korax1   netlist:      N, then sim\\DIVIDER_.NET and Enter" \
@@ -160,6 +160,22 @@ again --replace
 expect_status 2
 expect_line "^korax-kit: project/divider_poly_2r.gds is a file of its own; it would be replaced by a link to $cell.gds$"
 [ "$(cat project/divider_poly_2r.gds)" = "my own layout" ] || fail "$what: the layout was replaced"
+
+# The kit's netlist of the cell, its subcircuit: lvs compares that one, not korax1's wrapping.
+printf '* the kit netlist of the cell\n* its header, lines 2 and 3, make way for the wrapping\n*\n.SUBCKT Divider_Poly_2r IN MID\nR1 IN MID 1K\nR2 MID 0 1K\n.ENDS\n' > "$kit/cells/cell.spice"
+run "a project for the kit's netlist of the cell" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs \
+  subckt "$cell.gds" "$kit/cells/cell.spice"
+expect_status 0
+expect_line "^  control.lvs  \.deck KITLVS, \.subckt Divider_Poly_2r \(the kit's netlist of the cell\), \.sch DIVIDER_\.NET "
+tr -d '\r' < subckt/control.lvs | grep -v '^\*' > statements
+[ "$(cat statements)" = "$(printf '%s\n' '.sch DIVIDER_.NET' '.subckt Divider_Poly_2r' '.deck KITLVS' '.end')" ] ||
+  fail "control.lvs for the kit's netlist states $(cat statements)"
+cd subckt || exit 1
+wrap sim/DIVIDER_.NET LVSMOD.21 > DIVIDER_.NET
+run "lvs on the kit's netlist of the cell" lvs control.lvs DIVIDER_POLY_2R.net test.lay
+expect_status 0
+expect_line "^lvs: MATCH - the layout 711XX is the schematic DIVIDER_POLY_2R \(3 of 3 nets and 2 of 2 devices match\)$"
+cd "$scratch" || exit 1
 
 # A name of up to 8 characters: the batch line's DIV2R.net is korax1's netlist, no .sch.
 run "a project for div2r" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs short kit/cells/div2r.gds "$cell.spice"
