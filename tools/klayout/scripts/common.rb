@@ -3,6 +3,7 @@
 # that never take the place of another file, KLayout's log kept apart from the short progress
 # lines of the screen, and the one-line error report that ends an adapter that cannot do its job.
 require "etc"
+load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
 
 module Korax
   # An adapter that cannot do its job: the message is shown as one line behind the adapter's
@@ -55,14 +56,12 @@ module Korax
   end
 
   # A path as the project names it: DOS style (backslashes, a drive C:) or host style, relative
-  # to dir. Each component is looked up without regard to letter case: an entry spelled as given
-  # wins, otherwise the first entry in byte order that differs only in case. Returns the host
-  # path of the existing entry, or nil.
+  # to dir (Paths says what a drive means on each host). Each component is looked up without
+  # regard to letter case: an entry spelled as given wins, otherwise the first entry in byte
+  # order that differs only in case. Returns the host path of the existing entry, or nil.
   def self.find(dir, name)
-    name = name.to_s.sub(/\A[A-Za-z]:(?=[\\\/])/, "")
-    return nil if name.empty?
-    path = name.start_with?("/", "\\") ? "/" : dir
-    parts = name.split(/[\\\/]+/).reject(&:empty?)
+    return nil if name.to_s.empty?
+    path, parts = Paths.split(name, dir)
     parts.each do |part|
       if part == "." || part == ".."
         path = File.join(path, part)
@@ -84,7 +83,7 @@ module Korax
   # Where an output file named name goes in dir: an existing file of that name in any letter
   # case is replaced, otherwise the file is created as named (DOS separators allowed).
   def self.output_path(dir, name)
-    find(dir, name) || File.join(dir, name.tr("\\", "/").sub(/\A[A-Za-z]:(?=\/)/, ""))
+    find(dir, name) || Paths.resolve(dir, name)
   end
 
   # name with the extension ext added when it has none of its own ("700DRC" -> "700DRC.rul").
@@ -94,7 +93,7 @@ module Korax
 
   # A path as the user knows it: bare when it lies in the current directory.
   def self.shown(path)
-    File.dirname(File.expand_path(path)) == Dir.pwd ? File.basename(path) : path
+    Paths.same_folder?(File.dirname(File.expand_path(path)), Dir.pwd) ? File.basename(path) : Paths.native(path)
   end
 
   def self.deck_path(adapter_decks, name)
@@ -110,7 +109,7 @@ module Korax
   def self.find_deck(adapter_decks, name)
     deck_path(adapter_decks, name) or
       stop("rule deck #{with_extension(name, ".rul")} not found (looked in the current directory " \
-           "and in #{File.expand_path(adapter_decks.to_s)})")
+           "and in #{Paths.native(File.expand_path(adapter_decks.to_s))})")
   end
 
   # The adapter's results of this run, each written under a temporary name beside its place and

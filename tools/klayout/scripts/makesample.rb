@@ -1,7 +1,8 @@
 # Writes the sample layouts of the demo project: 711xx.gds, two poly resistors in series
 # (IN - R1 - MID - R2 - 0, 1 kOhm each), and 711xxbad.gds, the same with one resistor body
 # too narrow and one metal pad too close to its neighbour.
-# Run: klayout -b -r makesample.rb -rd dir=DIRECTORY
+# Run: klayout -b -r makesample.rb -rd dir=DIRECTORY (or arg1=DIRECTORY, as the Windows starter
+# hands over its words)
 
 POLY = [1, 0, "POLY"]
 RMARK = [2, 0, "RMARK"]   # marks the resistor bodies: poly under it is resistive
@@ -39,6 +40,6 @@ def sample_layout(topname, bad)
   layout
 end
 
-dir = $dir || "."
+dir = $dir || $arg1 || "."
 sample_layout("711XX", false).write(File.join(dir, "711xx.gds"))
 sample_layout("711XXBAD", true).write(File.join(dir, "711xxbad.gds"))

@@ -1,0 +1,75 @@
+@echo off
+rem Starts one adapter's script under KLayout for Windows in batch mode (klayout_app.exe -b,
+rem never the viewer), with the adapter's command-line words as the variables arg1, arg2, ...
+rem and the adapters' deck folder as decks. KLayout is taken from PATH, else from the folders
+rem its installer uses: per machine under the program files folders, per user under the
+rem application data folders. The script lists each unfinished file it starts in the file
+rem temps; whatever of them is left when KLayout ends (Ctrl-C, a crash) is removed, so that no
+rem half-written result stays behind.
+rem Usage: RUN.BAT NAME SCRIPT USAGE COUNT ARGUMENTS...
+setlocal EnableExtensions DisableDelayedExpansion
+set "name=%~1"
+set "script=%~dp0%~2"
+set "usage=%~3"
+set "count=%~4"
+for %%d in ("%~dp0..") do set "adapters=%%~fd"
+shift
+shift
+shift
+shift
+
+rem The words become -rd arg1=WORD ..., each quoted, so that blanks and the characters that
+rem cmd reads as commands stay inside their word.
+set words=
+set given=0
+:word
+if [%1]==[] goto counted
+set /a given+=1
+set words=%words% -rd "arg%given%=%~1"
+shift
+goto word
+:counted
+if not "%given%"=="%count%" (
+  echo usage: %name% %usage%>&2
+  exit /b 2
+)
+
+set "klayout="
+for %%p in (klayout_app.exe) do set "klayout=%%~$PATH:p"
+if defined klayout goto run
+call :installed "%ProgramFiles%"
+call :installed "%ProgramW6432%"
+call :installed "%ProgramFiles(x86)%"
+call :installed "%APPDATA%"
+call :installed "%LOCALAPPDATA%"
+if defined klayout goto run
+echo %name%: KLayout is not installed (no klayout_app.exe on PATH or in the KLayout folders of Program Files or AppData; get KLayout for Windows from klayout.de), so %name% cannot run>&2
+exit /b 2
+
+:run
+set "temps=%TEMP%\korax-%name%-%RANDOM%%RANDOM%.tmp"
+type nul > "%temps%" || exit /b 2
+"%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%"%words%
+set status=%errorlevel%
+for /f "usebackq delims=" %%f in ("%temps%") do call :remove "%%f"
+del /f /q "%temps%" >nul 2>&1
+rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT).
+if "%status%"=="-1073741510" (
+  echo %name%: interrupted; no result written>&2
+  exit /b 2
+)
+exit /b %status%
+
+rem The first klayout_app.exe in FOLDER\KLayout, unless one is found already.
+:installed
+if defined klayout exit /b 0
+if "%~1"=="" exit /b 0
+if exist "%~1\KLayout\klayout_app.exe" set "klayout=%~1\KLayout\klayout_app.exe"
+exit /b 0
+
+rem An unfinished file that the script listed, named the host's way or with forward slashes.
+:remove
+set "unfinished=%~1"
+set "unfinished=%unfinished:/=\%"
+if exist "%unfinished%" del /f /q "%unfinished%"
+exit /b 0
