@@ -6,12 +6,9 @@
 // The run gets the Windows build's bin/ folder in KORAX_WINDOWS_BIN and wine's scratch prefix
 // in WINEPREFIX (the Windows build's ctest sets both).
 #include <gtest/gtest.h>
-#include <termios.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "scratch.h"
 #include "steplines.h"
 #include "terminal.h"
+#include "wineconsole.h"
 
 namespace e2e {
 namespace {
@@ -32,37 +30,18 @@ const lines netlist = {"TWO STAGE AMPLIFIER",  "* written by the simulator",
                        "Q2 OUT C1 0 NPN",      "R1 VCC C1 10K"};
 const lines lay = {".lay AMP.gds", ".sch AMP.NET", ".ext layout.ext", ".end"};
 
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // The folder of this file's stand-in batch files.
 std::string batchtools() {
   return toolsdirectory() + "/../windows/tools";
 }
 
-// A host path as wine's drive Z: names it.
-std::string winepath(const std::string& path) {
-  std::string name = "Z:";
-  for (char c : path) name += c == '/' ? '\\' : c;
-  return name;
-}
-
-class Windows : public ::testing::Test {
+class Windows : public ::testing::Test, public wineconsole {
  protected:
   void SetUp() override {
     bin = variable("KORAX_WINDOWS_BIN");
     ASSERT_FALSE(bin.empty()) << "KORAX_WINDOWS_BIN names no Windows build";
     ASSERT_FALSE(variable("WINEPREFIX").empty()) << "WINEPREFIX names no scratch prefix";
-    env = {"HOME=" + project.path(),
-           "PATH=/usr/local/bin:/usr/bin:/bin",
-           "TERM=xterm",
-           "LANG=C.UTF-8",
-           "WINEPREFIX=" + variable("WINEPREFIX"),
-           "WINEDEBUG=-all",
-           "WINEDLLOVERRIDES=winemenubuilder.exe=d",
-           "WINEPATH=" + winepath(batchtools())};
+    env = wineenvironment(project.path(), {"WINEPATH=" + winepath(batchtools())});
   }
 
   launch windowsprogram(const std::string& name, std::vector<std::string> arguments = {}) {
@@ -70,52 +49,11 @@ class Windows : public ::testing::Test {
     return {"wine", arguments, env, project.path()};
   }
 
-  // Each program on a terminal of its own: wine draws a new console from a blank screen.
-  void start(const std::string& name) {
-    screen = std::make_unique<terminal>();
-    screen->start(windowsprogram(name));
-  }
-
-  // Waits for `shown`, then types `keys`. The console takes keys only once wine has put the
-  // terminal in raw mode for the program's first wait; typed earlier, the terminal would echo
-  // them itself.
-  void answer(const std::string& shown, const std::string& keys) {
-    ASSERT_TRUE(screen->waitfor(shown)) << screen->dump();
-    ASSERT_TRUE(raw()) << "the terminal never took keys\n" << screen->dump();
-    screen->type(keys);
-  }
-
-  // True once `condition` holds, sampled: the terminal modes are no event that a wait would
-  // wake for.
-  bool sampled(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + patience();
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      screen->waituntil([] { return false; }, std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
-  bool raw() {
-    return sampled([&] { return (screen->modes().c_lflag & ICANON) == 0 || !screen->running(); }) &&
-           screen->running();
-  }
-
-  // The program ends with `status` and leaves the terminal in the modes it found.
-  void expectended(int status = 0) {
-    ending end = screen->waitend();
-    ASSERT_TRUE(end.ended) << screen->dump();
-    EXPECT_TRUE(end.exited && end.status == status) << end.describe() << screen->dump();
-    // Wine's console, a process of its own, gives the terminal back just after the program.
-    EXPECT_TRUE(sampled([&] { return samemodes(screen->modesatstart(), screen->modes()); }))
-        << modesdifference(screen->modesatstart(), screen->modes());
-  }
-
-  bool onscreen(const std::string& text) const { return screen->lastrowwith(text) != 0; }
+  // Each program on a terminal of its own.
+  void start(const std::string& name) { wineconsole::start(windowsprogram(name)); }
 
   std::string bin;
   scratch project;
-  std::unique_ptr<terminal> screen = std::make_unique<terminal>();
   std::vector<std::string> env;
 };
 

@@ -15,7 +15,8 @@ if not [%2]==[] (
 set "folder=%~1"
 if not defined folder call :documents
 for %%d in ("%folder%") do set "folder=%%~fd"
-for %%d in ("%~dp0..\klayout") do set "adapters=%%~fd"
+for %%d in ("%~dp0..") do set "installed=%%~fd"
+set "adapters=%installed%\klayout"
 
 rem The programs find files without regard to letter case, and so does Windows: a twin in another
 rem case counts too.
@@ -34,14 +35,16 @@ if not exist "%folder%\" (
 call "%adapters%\scripts\RUN.BAT" KORAXDEMO makesample.rb FOLDER 1 "%folder%"
 if errorlevel 1 exit /b 2
 rem The sample files come in the package as DOS text, as the projects keep them.
-call :copy decks\700drc.rul 700drc.rul || exit /b 2
-call :copy decks\700nle.rul 700nle.rul || exit /b 2
+set "failed="
+call :copy decks\700drc.rul 700drc.rul
+call :copy decks\700nle.rul 700nle.rul
 mkdir "%folder%\sim\bad"
-call :copy sample\711xx.net sim\711xx.net || exit /b 2
-call :copy sample\711xxr2.net sim\bad\711xx.net || exit /b 2
-call :copy sample\lvsmod.21 LVSMOD.21 || exit /b 2
-call :copy sample\control.lvs control.lvs || exit /b 2
-call :copy sample\test.lay test.lay || exit /b 2
+call :copy sample\711xx.net sim\711xx.net
+call :copy sample\711xxr2.net sim\bad\711xx.net
+call :copy sample\lvsmod.21 LVSMOD.21
+call :copy sample\control.lvs control.lvs
+call :copy sample\test.lay test.lay
+if defined failed exit /b 2
 > "%folder%\P_SPICE.NET" echo sim\711xx.net
 
 echo.
@@ -51,7 +54,7 @@ echo   korax1    bring the sample netlist in (Enter keeps each offered value)
 echo   KORAX2    design-rule check of the layout
 echo   KORAX3    net-list extraction, then the LVS preparation
 echo   korax4    the LVS run
-echo KORAX.TXT beside the programs' folder explains the flow, KLAYOUT.TXT the layout tools.
+echo %installed%\KORAX.TXT explains the flow, %installed%\KLAYOUT.TXT the layout tools.
 echo.
 rem The caller's prompt moves to the demo folder.
 endlocal & cd /d "%folder%"
@@ -67,11 +70,11 @@ if not defined documents set "documents=%USERPROFILE%\Documents"
 set "folder=%documents%\KORAX demo"
 exit /b 0
 
-rem Copies the adapters' FROM to the demo's TO.
+rem Copies the adapters' FROM to the demo's TO; a copy that fails is said and marked in failed.
 :copy
 copy /y "%adapters%\%~1" "%folder%\%~2" >nul
 if errorlevel 1 (
   echo KORAXDEMO: cannot copy %~1 to %folder%\%~2>&2
-  exit /b 2
+  set failed=1
 )
 exit /b 0

@@ -48,7 +48,9 @@ exit /b 2
 
 :run
 set "temps=%TEMP%\korax-%name%-%RANDOM%%RANDOM%.tmp"
-type nul > "%temps%" || exit /b 2
+rem A list of one empty line, which the removal below passes over.
+echo.> "%temps%"
+if not exist "%temps%" exit /b 2
 "%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%"%words%
 set status=%errorlevel%
 for /f "usebackq delims=" %%f in ("%temps%") do call :remove "%%f"
