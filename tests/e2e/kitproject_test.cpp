@@ -1,8 +1,8 @@
 // A project for a kit's cell end to end, with KLayout behind the batch lines: a shell in a
 // pseudo-terminal of 80 x 25, korax-kit typed at its prompt as the manual prints it, then the
 // four steps, each answered with the keys that korax-kit printed for it, to the LVS verdict.
-// The kit is a tree of the project's own: the example decks, and the sample layout and netlist
-// under a kit cell's long name.
+// The kit is a tree of the project's own: the example decks, the sample layout under a kit
+// cell's long name, and a netlist of it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -102,13 +102,11 @@ std::vector<step> printedkeys(const lines& shown, std::vector<std::string>& unre
   return steps;
 }
 
-class KitProject : public steptest {
- protected:
-  void SetUp() override {
-    if (!klayoutinstalled()) {
-      if (std::getenv("CI") != nullptr) FAIL() << "klayout is not installed, and CI must run this";
-      GTEST_SKIP() << "klayout is not installed (apt-get install klayout)";
-    }
+// One kit project in a scratch directory of its own: the kit's tree with the cell's netlist as
+// given, and a shell at its prompt above it.
+class kitwalk : public steprun {
+ public:
+  void start(const std::string& netlist) {
     const fs::path adapters = sourcedirectory() / "tools" / "klayout";
     kit = project.file("kit");
     for (const char* folder :
@@ -122,7 +120,7 @@ class KitProject : public steptest {
     ASSERT_EQ(std::system(makesample.c_str()), 0);
     fs::rename(kit + "/cells/711xx.gds", kit + "/cells/rdiv_poly_2x1k.gds");
     fs::remove(kit + "/cells/711xxbad.gds");
-    fs::copy_file(adapters / "sample" / "711xx.net", kit + "/cells/rdiv_poly_2x1k.spice");
+    project.write("kit/cells/rdiv_poly_2x1k.spice", netlist);
 
     env = environment(project, {"PATH=" + (adapters / "bin").string() + ":" + bindirectory() +
                                     ":/usr/local/bin:/usr/bin:/bin",
@@ -136,57 +134,84 @@ class KitProject : public steptest {
     EXPECT_TRUE(session->waitprompt("status " + std::to_string(status))) << term.dump();
   }
 
+  // The manual's command, then each step typed by the name and with the keys it printed.
+  void walk() {
+    const std::string command =
+        manualcommand(sourcedirectory() / "tools" / "klayout" / "korax-klayout.7", kit);
+    ASSERT_NE(command.find("korax-kit --drc " + kit + "/"), std::string::npos) << command;
+    session->type(command + "\r");
+    ASSERT_TRUE(session->waitprompt("korax4   no questions")) << term.dump();
+    expectstatus(0);
+
+    std::vector<std::string> unread;
+    const std::vector<step> steps = printedkeys(term.history(), unread);
+    EXPECT_TRUE(unread.empty()) << shownlist(unread);
+    std::vector<std::string> names;
+    for (const step& s : steps) names.push_back(s.name);
+    ASSERT_EQ(names, (std::vector<std::string>{"korax1", "KORAX2", "KORAX3", "korax4"}));
+    EXPECT_NE(term.lastrowwith(".sch RDIV_POL.NET"), 0) << term.dump();
+
+    session->type("cd rdiv\r");
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+    // What each step shows last, once its keys are typed.
+    const std::map<std::string, std::string> last = {
+        {"korax1", "Done"}, {"KORAX2", drcnext}, {"KORAX3", lvsnext}, {"korax4", "lvs: MATCH"}};
+    for (const step& s : steps) {
+      SCOPED_TRACE(s.name);
+      session->type(s.name + "\r");
+      for (const std::string& keys : s.keys) {
+        ASSERT_TRUE(session->waitprogram("")) << "before " << keys << "\n" << term.dump();
+        session->type(keys);
+      }
+      ASSERT_TRUE(session->waitprompt(last.at(s.name))) << term.dump();
+      expectstatus(0);
+    }
+  }
+
   std::string kit;
   std::optional<shellsession> session;
 };
 
-TEST_F(KitProject, ManualsCommandThenTheFourStepsWithThePrintedKeysEndInMatch) {
-  const std::string command =
-      manualcommand(sourcedirectory() / "tools" / "klayout" / "korax-klayout.7", kit);
-  ASSERT_NE(command.find("korax-kit --drc " + kit + "/"), std::string::npos) << command;
-  session->type(command + "\r");
-  ASSERT_TRUE(session->waitprompt("korax4   no questions")) << term.dump();
-  expectstatus(0);
-
-  std::vector<std::string> unread;
-  const std::vector<step> steps = printedkeys(term.history(), unread);
-  EXPECT_TRUE(unread.empty()) << shownlist(unread);
-  std::vector<std::string> names;
-  for (const step& s : steps) names.push_back(s.name);
-  ASSERT_EQ(names, (std::vector<std::string>{"korax1", "KORAX2", "KORAX3", "korax4"}));
-  EXPECT_NE(term.lastrowwith(".sch RDIV_POL.NET"), 0) << term.dump();
-
-  session->type("cd rdiv\r");
-  ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
-  // What each step shows last, once its keys are typed.
-  const std::map<std::string, std::string> last = {
-      {"korax1", "Done"}, {"KORAX2", drcnext}, {"KORAX3", lvsnext}, {"korax4", "lvs: MATCH"}};
-  for (const step& s : steps) {
-    SCOPED_TRACE(s.name);
-    session->type(s.name + "\r");
-    for (const std::string& keys : s.keys) {
-      ASSERT_TRUE(session->waitprogram("")) << "before " << keys << "\n" << term.dump();
-      session->type(keys);
-    }
-    ASSERT_TRUE(session->waitprompt(last.at(s.name))) << term.dump();
-    expectstatus(0);
+// A simulator's netlist of the design, which korax1 wraps as SS, and a kit's netlist of the
+// cell, its own subcircuit, starting with the card on line 1 that korax1 would take for a title.
+TEST(KitProject, ManualsCommandThenTheFourStepsWithThePrintedKeysEndInMatch) {
+  if (!klayoutinstalled()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "klayout is not installed, and CI must run this";
+    GTEST_SKIP() << "klayout is not installed (apt-get install klayout)";
   }
-  EXPECT_NE(
-      term.lastrowwith("lvs: MATCH - the layout 711XX is the schematic SS (3 of 3 nets and 2"), 0)
-      << term.dump();
+  struct netlist {
+    std::string name;
+    std::string text;
+    std::string match;  // the start of lvs's last line but one
+  };
+  const std::vector<netlist> netlists = {
+      {"the simulator's",
+       "RESISTOR DIVIDER\n* from the simulator\n*\nR1 IN MID 1K\nR2 MID 0 1K\n.END\n",
+       "lvs: MATCH - the layout 711XX is the schematic SS (3 of 3 nets and 2"},
+      {"the kit's", ".subckt rdiv_poly_2x1k IN MID\nR1 IN MID 1K\nR2 MID 0 1K\n.ends\n",
+       "lvs: MATCH - the layout 711XX is the schematic RDIV_POLY_2X1K (3 of 3 nets and 2"},
+  };
+  for (const netlist& n : netlists) {
+    SCOPED_TRACE(n.name + " netlist");
+    kitwalk run;
+    ASSERT_NO_FATAL_FAILURE(run.start(n.text));
+    ASSERT_NO_FATAL_FAILURE(run.walk());
+    EXPECT_NE(run.term.lastrowwith(n.match), 0) << run.term.dump();
 
-  // The netlist came in under its DOS name, and the layout's long name runs through the files.
-  EXPECT_EQ(project.read("rdiv/P_SPICE.NET"), "SIM\\RDIV_POL.NET\r\n");
-  const std::optional<std::string> wrapped = project.read("rdiv/RDIV_POL.NET");
-  ASSERT_TRUE(wrapped.has_value());
-  EXPECT_NE(wrapped->find(".INC LVSMOD.21\r\n.SUBCKT SS\r\n"), std::string::npos) << *wrapped;
-  EXPECT_EQ(project.read("rdiv/K_ORAX2.BAT"), "DRCAA KITDRC RDIV_POLY_2X1K err\r\n");
-  EXPECT_EQ(project.read("rdiv/K_ORAX3.BAT"), "NLE KITLVS RDIV_POLY_2X1K RDIV_POLY_2X1K\r\n");
-  EXPECT_EQ(project.read("rdiv/KORAX4.BAT"), "lvs control.lvs RDIV_POLY_2X1K.net test.lay\r\n");
-  EXPECT_TRUE(project.read("rdiv/RDIV_POLY_2X1K.ext").has_value());
-  EXPECT_TRUE(project.read("rdiv/RDIV_POLY_2X1K.lvsdb").has_value());
-  session->type("exit\r");
-  expectended();
+    // The netlist came in under its DOS name, and the layout's long name runs through the files.
+    EXPECT_EQ(run.project.read("rdiv/P_SPICE.NET"), "SIM\\RDIV_POL.NET\r\n");
+    const std::optional<std::string> wrapped = run.project.read("rdiv/RDIV_POL.NET");
+    ASSERT_TRUE(wrapped.has_value());
+    EXPECT_NE(wrapped->find("R1 IN MID 1K\r\nR2 MID 0 1K\r\n"), std::string::npos) << *wrapped;
+    EXPECT_EQ(run.project.read("rdiv/K_ORAX2.BAT"), "DRCAA KITDRC RDIV_POLY_2X1K err\r\n");
+    EXPECT_EQ(run.project.read("rdiv/K_ORAX3.BAT"), "NLE KITLVS RDIV_POLY_2X1K RDIV_POLY_2X1K\r\n");
+    EXPECT_EQ(run.project.read("rdiv/KORAX4.BAT"),
+              "lvs control.lvs RDIV_POLY_2X1K.net test.lay\r\n");
+    EXPECT_TRUE(run.project.read("rdiv/RDIV_POLY_2X1K.ext").has_value());
+    EXPECT_TRUE(run.project.read("rdiv/RDIV_POLY_2X1K.lvsdb").has_value());
+    run.session->type("exit\r");
+    run.expectended();
+  }
 }
 
 }  // namespace

@@ -177,6 +177,21 @@ expect_status 0
 expect_line "^lvs: MATCH - the layout 711XX is the schematic DIVIDER_POLY_2R \(3 of 3 nets and 2 of 2 devices match\)$"
 cd "$scratch" || exit 1
 
+# A netlist that starts with its .subckt line: korax1 would take that for the title, so sim/
+# gets a copy with a title line before it, which --replace writes anew.
+printf '.SUBCKT divider_poly_2r IN MID\nR1 IN MID 1K\n.ENDS\n' > "$kit/cells/card.spice"
+for replace in "" --replace; do
+  # shellcheck disable=SC2086 # no option at all when empty
+  run "korax-kit $replace on a netlist starting with a card" korax-kit $replace --drc kit/drc/kit.drc \
+    --lvs kit/lvs/kit.lvs card "$cell.gds" "$kit/cells/card.spice"
+  expect_status 0
+  expect_line "^  sim/DIVIDER_.NET the netlist, a copy of $kit/cells/card.spice with a title line before its first card$"
+  dos "* divider_poly_2r: the netlist $kit/cells/card.spice, which starts with a card" \
+    ".SUBCKT divider_poly_2r IN MID" "R1 IN MID 1K" ".ENDS" > expected
+  [ ! -L card/sim/DIVIDER_.NET ] && cmp -s card/sim/DIVIDER_.NET expected ||
+    fail "$what: sim/DIVIDER_.NET is not the titled copy: $(cat -A card/sim/DIVIDER_.NET)"
+done
+
 # A name of up to 8 characters: the batch line's DIV2R.net is korax1's netlist, no .sch.
 run "a project for div2r" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs short kit/cells/div2r.gds "$cell.spice"
 expect_status 0
