@@ -3,8 +3,10 @@
 // adapter script it is given would have written, so that the four steps and the demo run to
 // their end without KLayout. Each start appends one line to the file that KORAX_KLAYOUT_CALLS
 // names: its words, each in brackets. KORAX_KLAYOUT_STATUS, when set, is the status it ends
-// with, written nothing (as a script that stopped).
+// with, as a script that stopped half-way: its one result unfinished under a temporary name,
+// listed in the starter's temps file (with forward slashes, as Ruby names paths on Windows).
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -116,9 +118,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < words.size(); ++i) record << (i ? " [" : "[") << words[i] << "]";
     record << "\n";
   }
-  if (const char* status = std::getenv("KORAX_KLAYOUT_STATUS")) return std::atoi(status);
-
   request asked = parse(words);
+  if (const char* status = std::getenv("KORAX_KLAYOUT_STATUS")) {
+    std::string unfinished = std::filesystem::current_path().string() + "\\.result.tmp";
+    std::vector<std::string> written;
+    put(unfinished, "half a result\n", written);
+    for (char& c : unfinished)
+      if (c == '\\') c = '/';
+    std::ofstream(asked.variable("temps"), std::ios::app) << unfinished << "\n";
+    return std::atoi(status);
+  }
   std::vector<std::string> written;
   if (!writeresults(asked, written)) {
     std::cerr << "KLayout stand-in: cannot play " << asked.script << "\n";

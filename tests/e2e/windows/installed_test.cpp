@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,24 +131,31 @@ std::string plain(std::string call) {
   return std::regex_replace(call, std::regex("korax-(\\w+)-[0-9]+\\.tmp"), "korax-$1-N.tmp");
 }
 
+// What an adapter of the install at `root` hands to KLayout.
 std::string klayoutcall(const std::string& script, const std::string& name,
-                        const std::vector<std::string>& words) {
-  std::string call = "[-b] [-r] [" + installed + "\\klayout\\scripts\\" + script +
-                     "] [-rd] [decks=" + installed + "\\klayout\\decks] [-rd] [temps=C:\\users\\" +
+                        const std::vector<std::string>& words,
+                        const std::string& root = installed) {
+  std::string call = "[-b] [-r] [" + root + "\\klayout\\scripts\\" + script +
+                     "] [-rd] [decks=" + root + "\\klayout\\decks] [-rd] [temps=C:\\users\\" +
                      windowsuser() + "\\Temp\\korax-" + name + "-N.tmp]";
   for (std::size_t i = 0; i < words.size(); ++i)
     call += " [-rd] [arg" + std::to_string(i + 1) + "=" + words[i] + "]";
   return call;
 }
 
+// The package of the packages' folder that ends in `extension` (the installer .exe, the .zip).
+fs::path package(const std::string& extension) {
+  for (const auto& entry : fs::directory_iterator(variable("KORAX_WINDOWS_PACKAGES")))
+    if (entry.path().extension() == extension) return entry.path();
+  return {};
+}
+
 class Installed : public ::testing::Test, public wineconsole {
  protected:
   static void SetUpTestSuite() {
     ASSERT_FALSE(variable("WINEPREFIX").empty()) << "WINEPREFIX names no scratch prefix";
-    const fs::path packages = variable("KORAX_WINDOWS_PACKAGES");
-    for (const auto& entry : fs::directory_iterator(packages))
-      if (entry.path().extension() == ".exe") installer = entry.path().string();
-    ASSERT_FALSE(installer.empty()) << "no installer in " << packages;
+    installer = package(".exe").string();
+    ASSERT_FALSE(installer.empty()) << "no installer in " << variable("KORAX_WINDOWS_PACKAGES");
     scratch home;
     ASSERT_EQ(wine(home, {"cmd", "/c", "ver"}, home.path()).status, 0);  // wine's own files first
     before = new std::set<std::string>(drivecontents());
@@ -289,15 +297,59 @@ TEST_F(Installed, TheDemoAndTheFourStepsOnTheDefaultsRunTheAdaptersWithKlayout) 
     EXPECT_FALSE(entry.path().filename().string().starts_with("korax-")) << entry.path();
 }
 
-// The adapters' words on a wrong count, KLayout's status passed on, and without KLayout the
-// line that says where to get it, each adapter with status 2 and nothing recorded.
+// Without a folder named, the demo goes to "KORAX demo" among the documents that the registry
+// names for the user (here a scratch folder); a folder that holds a file of the demo in any
+// letter case is refused and left as it is.
+TEST_F(Installed, TheDemoGoesToTheDocumentsAndReplacesNoFile) {
+  const std::string shellfolders =
+      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  std::optional<std::string> documents = registry(home, shellfolders, "Personal");
+  ASSERT_TRUE(documents);
+  home.makedirectory("Docs");
+  ASSERT_EQ(
+      wine(home,
+           {"reg", "add", shellfolders, "/v", "Personal", "/d", winepath(home.file("Docs")), "/f"},
+           home.path())
+          .status,
+      0);
+  run demo = windows({"cmd", "/c", "KORAXDEMO"}, home.path());
+  wine(home, {"reg", "add", shellfolders, "/v", "Personal", "/d", *documents, "/f"}, home.path());
+  ASSERT_EQ(demo.status, 0) << demo.output;
+  const std::string folder = winepath(home.file("Docs/KORAX demo"));
+  EXPECT_NE(demo.output.find("KORAX demo project: " + folder + "\n"), std::string::npos)
+      << demo.output;
+  EXPECT_EQ(home.read("Docs/KORAX demo/P_SPICE.NET"), "sim\\711xx.net\r\n");
+  calls();
+
+  home.makedirectory("kept");
+  home.write("kept/TEST.LAY", "the user's own\r\n");
+  run refused = windows({"cmd", "/c", "KORAXDEMO", winepath(home.file("kept"))}, home.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.output, "KORAXDEMO: " + winepath(home.file("kept")) +
+                                " already holds test.lay; choose a new or empty folder\n");
+  EXPECT_EQ(namesin(home.file("kept")), lines{"TEST.LAY"});
+  EXPECT_EQ(home.read("kept/TEST.LAY"), "the user's own\r\n");
+  EXPECT_EQ(calls(), lines{});
+}
+
+// The adapters' words on a wrong count; KLayout's status passed on, the unfinished files that
+// the script listed removed, and an end by Ctrl-C said; without KLayout the line that says
+// where to get it, each adapter with status 2 and nothing started.
 TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   run usage = windows({"cmd", "/c", "DRCAA", "700DRC", "711XX"}, home.path());
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.output, "usage: DRCAA RULES LAYOUT REPORT\n");
-  run mismatch = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
-                         {"KORAX_KLAYOUT_STATUS=1"});
-  EXPECT_EQ(mismatch.status, 1) << mismatch.output;
+  const std::string ctrlc = "-1073741510";  // STATUS_CONTROL_C_EXIT
+  for (const auto& [klayout, status, said] : std::vector<std::tuple<std::string, int, std::string>>{
+           {"1", 1, ""}, {"2", 2, ""}, {ctrlc, 2, "lvs: interrupted; no result written\n"}}) {
+    run stopped = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
+                          {"KORAX_KLAYOUT_STATUS=" + klayout});
+    EXPECT_EQ(stopped.status, status) << klayout;
+    EXPECT_EQ(stopped.output, said) << klayout;
+    EXPECT_FALSE(fs::exists(home.file(".result.tmp"))) << klayout;
+  }
+  const std::string lvs = klayoutcall("lvs.rb", "lvs", {"control.lvs", "711XX.net", "test.lay"});
+  EXPECT_EQ(calls(), (lines{lvs, lvs, lvs}));
 
   fs::rename(klayoutfolder(), drivec() / "Program Files" / "KLayout.away");
   for (const auto& [adapter, words] : std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -316,8 +368,7 @@ TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
                   adapter + " cannot run\n");
   }
   fs::rename(drivec() / "Program Files" / "KLayout.away", klayoutfolder());
-  // The stand-in ran once, for the mismatch; never for the adapters that found no KLayout.
-  EXPECT_EQ(calls(), lines{klayoutcall("lvs.rb", "lvs", {"control.lvs", "711XX.net", "test.lay"})});
+  EXPECT_EQ(calls(), lines{});
 }
 
 TEST_F(Installed, TheUninstallerRemovesAllItInstalled) {
@@ -342,6 +393,47 @@ TEST_F(Installed, TheUninstallerRemovesAllItInstalled) {
   EXPECT_TRUE(!path || path->find("KORAX") == std::string::npos) << *path;
   EXPECT_FALSE(registrykey(home, uninstallkey));
   EXPECT_FALSE(registrykey(home, vendorkey));
+}
+
+// The ZIP unpacked by hand to C:\KORAX: the two lines that its README.TXT says to type (the
+// demo in a folder named after the second), then an adapter where they leave the prompt.
+TEST_F(Installed, TheZipRunsByTheTwoLinesOfItsReadme) {
+  const fs::path zip = package(".zip");
+  ASSERT_FALSE(zip.empty());
+  redirectedrun unpacked = runredirected(
+      {"cmake", {"-E", "tar", "xf", zip.string()}, wineenvironment(home.path()), home.path()}, "",
+      home.file("tar.out"));
+  ASSERT_TRUE(unpacked.end.ended && unpacked.end.exited && unpacked.end.status == 0)
+      << unpacked.errors;
+  fs::rename(home.file(zip.stem().string()), drivec() / "KORAX");
+  fs::create_directories(klayoutfolder());
+  fs::copy_file(variable("KORAX_STANDIN_KLAYOUT"), klayoutfolder() / "klayout_app.exe",
+                fs::copy_options::overwrite_existing);
+
+  std::vector<std::string> typed = {"cmd", "/c"};
+  for (const auto& line : linesof(readfile(drivec() / "KORAX" / "README.TXT").value_or("")))
+    if (line.starts_with("    ")) {
+      if (typed.size() > 2) typed.push_back("&");
+      for (std::size_t at = 4, blank; at < line.size(); at = blank + 1) {
+        blank = std::min(line.find(' ', at), line.size());
+        typed.push_back(line.substr(at, blank - at));
+      }
+    }
+  ASSERT_EQ(typed, (lines{"cmd", "/c", "set", "PATH=C:\\KORAX\\bin;%PATH%", "&", "KORAXDEMO"}));
+  const std::string folder = winepath(home.file("First Last/zip demo"));
+  typed.insert(typed.end(), {folder, "&", "DRCAA", "700DRC", "711XX", "err"});
+  run demo = windows(typed, home.path());
+  EXPECT_EQ(demo.status, 0) << demo.output;
+  EXPECT_NE(demo.output.find("KORAX demo project: " + folder + "\n"), std::string::npos)
+      << demo.output;
+  EXPECT_NE(demo.output.find("KLayout stand-in: drcaa.rb wrote err.lyrdb\n"), std::string::npos)
+      << demo.output;
+  EXPECT_TRUE(fs::is_regular_file(home.file("First Last/zip demo/err.lyrdb")));
+  EXPECT_EQ(calls(),
+            (lines{klayoutcall("makesample.rb", "KORAXDEMO", {folder}, "C:\\KORAX"),
+                   klayoutcall("drcaa.rb", "DRCAA", {"700DRC", "711XX", "err"}, "C:\\KORAX")}));
+  fs::remove_all(drivec() / "KORAX");
+  fs::remove_all(klayoutfolder());
 }
 
 }  // namespace
