@@ -19,12 +19,14 @@ namespace {
 
 // The status of the program the words name, started with the other words as its arguments;
 // nullopt when it is not found or cannot be started.
-std::optional<int> runwords(const std::vector<std::string>& words) {
+std::optional<int> runwords(const std::vector<std::string>& words, startas how) {
   std::optional<std::string> program = findprogram(words.front());
   if (!program) return std::nullopt;
   std::vector<std::string> arguments(words.begin() + 1, words.end());
   try {
-    return toolkit::host::current().runchild(*program, arguments);
+    auto& host = toolkit::host::current();
+    return how == startas::job ? host.runjob(*program, arguments)
+                               : host.runchild(*program, arguments);
   } catch (const toolkit::failure&) {
     return std::nullopt;
   }
@@ -68,8 +70,8 @@ void closequietly(std::int16_t number) {
 
 // The status of the command that the words make up; notfoundstatus, after the message, when its
 // program is not found.
-int runcommandwords(const std::vector<std::string>& words) {
-  if (std::optional<int> status = runwords(words)) return *status;
+int runcommandwords(const std::vector<std::string>& words, startas how) {
+  if (std::optional<int> status = runwords(words, how)) return *status;
   reportbadcommand(words.front());
   return notfoundstatus;
 }
@@ -85,10 +87,10 @@ void reportbadcommand(std::string_view word) {
 int runline(std::string_view line) {
   std::vector<std::string> words = commandwords(line);
   if (words.empty()) return 0;
-  return runcommandwords(words);
+  return runcommandwords(words, startas::child);
 }
 
-int runbatchfile(std::int16_t number, std::string_view name) {
+int runbatchfile(std::int16_t number, std::string_view name, startas how) {
   int status = 0;
   try {
     while (!toolkit::atend(number)) {
@@ -97,7 +99,7 @@ int runbatchfile(std::int16_t number, std::string_view name) {
       // A line that runs nothing (blank, remark, label) keeps the status of the last command.
       for (const auto& piece : physicallines(line))
         if (std::vector<std::string> words = commandwords(piece); !words.empty())
-          status = runcommandwords(words);
+          status = runcommandwords(words, how);
     }
   } catch (const toolkit::failure&) {
     closequietly(number);
@@ -113,8 +115,9 @@ int runcommand(std::string_view line) {
   std::vector<std::string> words = commandwords(line);
   if (words.empty()) return 0;
   if (std::optional<std::string> name = batchname(words.front()))
-    if (std::optional<std::int16_t> number = openbatch(*name)) return runbatchfile(*number, *name);
-  return runcommandwords(words);
+    if (std::optional<std::int16_t> number = openbatch(*name))
+      return runbatchfile(*number, *name, startas::child);
+  return runcommandwords(words, startas::child);
 }
 
 }  // namespace korax::command

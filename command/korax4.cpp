@@ -35,13 +35,14 @@ int runlvsbatch() {
       std::fprintf(stderr, "korax4: cannot read %s in %s\n", batchfile, currentdirectory().c_str());
     return 1;
   }
-  return korax::command::runbatchfile(number, batchfile);
+  return korax::command::runbatchfile(number, batchfile, korax::command::startas::job);
 }
 
 }  // namespace
 
 int main() {
-  // Ended from outside while the LVS program runs, it passes the end on and ends so itself.
+  // Ended from outside while the LVS program runs, it passes the end on to all that program
+  // started and ends so itself once they have gone.
   auto& host = toolkit::host::current();
   host.watchends();
   try {

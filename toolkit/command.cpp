@@ -32,7 +32,7 @@ void runbatch(std::string_view command) {
 
   detail::handconsoletochild();
   try {
-    host.runchild(program, arguments);  // its exit status is not read
+    host.runjob(program, arguments);  // its exit status is not read
   } catch (...) {
     detail::takeconsoleback();
     throw;

@@ -74,4 +74,9 @@ int faultyhost::runchild(const std::string& program, const std::vector<std::stri
   return forwardinghost::runchild(program, arguments);
 }
 
+int faultyhost::runjob(const std::string& program, const std::vector<std::string>& arguments) {
+  check("runchild", program);
+  return forwardinghost::runjob(program, arguments);
+}
+
 }  // namespace e2e

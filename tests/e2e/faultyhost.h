@@ -24,7 +24,9 @@ class faultyhost : public toolkit::host::forwardinghost {
   void write(toolkit::host::filehandle file, const char* bytes, std::size_t size) override;
   void close(toolkit::host::filehandle file) override;
   void discard(toolkit::host::filehandle file) noexcept override;
+  // Both starts are the operation runchild of the plan.
   int runchild(const std::string& program, const std::vector<std::string>& arguments) override;
+  int runjob(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:
   // Fails when the plan says so; `operation` is a literal, kept by the failure.

@@ -202,6 +202,40 @@ TEST_F(RealTerminal, ASignalWhileTheToolRunsLeavesNoTerminalRepliesForTheShell) 
   EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
 }
 
+// Ctrl-Z typed while the tool runs stops the tool and the program with it, as one job of the
+// shell; fg continues both, and the tool reads on where it was.
+TEST_F(RealTerminal, CtrlZWhileTheToolRunsStopsTheWholeJobAndFgContinuesIt) {
+  project.write("ASKDRC",
+                "#!/bin/sh\nprintf 'ASKDRC asks: '\nread answer\necho \"ASKDRC got $answer\"\n",
+                0755);
+  startshell();
+  session->type("korax2\r");
+  ASSERT_TRUE(session->waitprogram("DRC program ")) << term.dump();
+  session->type("N");
+  ASSERT_TRUE(session->waitprogram("(Do not enter extension")) << term.dump();
+  session->type("ASKDRC\r");
+  ASSERT_TRUE(session->waitprogram("Input the design rules")) << term.dump();
+  session->type("\r");
+  ASSERT_TRUE(session->waitprogram("Input the layout")) << term.dump();
+  session->type("\r");
+  ASSERT_TRUE(term.waitfor("ASKDRC asks:")) << term.dump();
+  session->type("\x1a");
+  // The shell's prompt below its word on the stopped job (a stopped job is still its child, which
+  // the session's own wait for the prompt takes for a program that runs).
+  ASSERT_TRUE(term.waituntil([&] {
+    return term.lastrowwith("Stopped") != 0 && term.row(term.cursor().row) == prompt;
+  })) << term.dump();
+  // Typed after the shell's line, the answer waits for the tool, continued in the foreground.
+  session->type("fg\r");
+  session->type("yes\r");
+  ASSERT_TRUE(session->waitprompt(drcnext)) << term.dump();
+  EXPECT_NE(term.lastrowwith("ASKDRC got yes"), 0) << term.dump();
+  EXPECT_EQ(project.read("K_ORAX2.BAT"), "ASKDRC 700DRC 711XX err\r\n");
+  session->type("exit\r");
+  expectended();
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
+}
+
 TEST_F(RealTerminal, ACharacterOfSeveralBytesIsOneKeyOneColumnAndOneEditingUnit) {
   startprogram("korax2", project.path());
   ASSERT_TRUE(term.waitfor(drcquestion("DRCAA"))) << term.dump();

@@ -75,6 +75,9 @@ class forwardinghost : public host {
   int runchild(const std::string& program, const std::vector<std::string>& arguments) override {
     return inner_.runchild(program, arguments);
   }
+  int runjob(const std::string& program, const std::vector<std::string>& arguments) override {
+    return inner_.runjob(program, arguments);
+  }
 
  private:
   host& inner_;

@@ -159,6 +159,13 @@ class host {
   // Starts the program with the arguments (argv[1] onward) and the parent's environment and
   // waits for it; its exit status. 5 when it cannot be started, 7 for lack of memory.
   virtual int runchild(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // Runs the program as runchild does, as a job of its own, the way a shell runs a command: the
+  // keys and the interrupt typed reach the job and not this program, a stop of the job stops
+  // this program with it, and an end from outside reaches every program that the job started,
+  // which gets a short grace and is then ended; the end comes only after all of them have gone.
+  // For the tool that a step program or korax4 runs; the programs of a batch line that the
+  // interpreter runs are its job's too (runchild).
+  virtual int runjob(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 // The host in use: the platform's own unless a test put another in its place.

@@ -1,6 +1,6 @@
 // The program group of the POSIX host: the environment, the folder of the running program, the
 // PATH folders and what counts as a program in them, and child programs started by posix_spawn
-// (never through a shell) and waited for.
+// (never through a shell) and waited for, in the caller's process group or as a job of their own.
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/posix/job.h"
 #include "host/posix/posixhost.h"
 #include "host/posix/signals.h"
 #include "host/posix/syscalls.h"
@@ -48,10 +49,10 @@ class ignoredsignals {
 };
 
 // The spawn attributes of every child: interrupt and quit back to their defaults, no signal
-// blocked, whatever the parent had.
+// blocked, whatever the parent had; for a job, a process group of its own.
 class spawnattributes {
  public:
-  spawnattributes() {
+  explicit spawnattributes(bool owngroup) {
     if (int error = posix_spawnattr_init(&attributes_); error != 0) startfailed(error);
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -61,7 +62,12 @@ class spawnattributes {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (owngroup) {
+      posix_spawnattr_setpgroup(&attributes_, 0);
+      flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes_, flags);
   }
   ~spawnattributes() { posix_spawnattr_destroy(&attributes_); }
   spawnattributes(const spawnattributes&) = delete;
@@ -151,23 +157,39 @@ bool posixhost::isprogram(const std::string& path) {
          sys::access(path.c_str(), X_OK) == 0;
 }
 
-int posixhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+// argv for the spawn: the program's path first, then the arguments, then the end.
+std::vector<char*> argumentvector(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
 
-  // A signal that came since the last wait ends the program before anything more is started.
-  posix::endifsignalled();
-  spawnattributes attributes;
-  ignoredsignals ignored;
+pid_t start(const std::string& program, std::vector<char*>& argv,
+            const posix_spawn_file_actions_t* actions, const spawnattributes& attributes) {
   pid_t child = 0;
   // glibc reports a failed exec of the child here, so a missing program is an error now.
-  if (int error = sys::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(),
+  if (int error = sys::posix_spawn(&child, program.c_str(), actions, attributes.get(), argv.data(),
                                    environ);
       error != 0)
     spawnattributes::startfailed(error);
+  return child;
+}
+
+}  // namespace
+
+int posixhost::runchild(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = argumentvector(program, arguments);
+  // A signal that came since the last wait ends the program before anything more is started.
+  posix::endifsignalled();
+  spawnattributes attributes(false);
+  ignoredsignals ignored;
+  pid_t child = start(program, argv, nullptr, attributes);
 
   // Looked for before each wait too: the signal may have come before the wait began.
   int status = 0;
@@ -180,6 +202,16 @@ int posixhost::runchild(const std::string& program, const std::vector<std::strin
     if (errno != EINTR) fail(code::illegalfunction, "runchild");
   }
   return exitstatus(status);
+}
+
+int posixhost::runjob(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = argumentvector(program, arguments);
+  posix::endifsignalled();
+  spawnattributes attributes(true);
+  posix::job job;
+  ignoredsignals ignored;
+  job.started(start(program, argv, job.actions(), attributes));
+  return exitstatus(job.wait());
 }
 
 }  // namespace toolkit::host

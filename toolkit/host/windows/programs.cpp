@@ -195,4 +195,10 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
   return static_cast<int>(status);
 }
 
+// The console's own events (Ctrl-C, Ctrl-Break, its closing) already reach every process on it,
+// the job's as this program's, and a job that lingers after one is ended as above.
+int windowshost::runjob(const std::string& program, const std::vector<std::string>& arguments) {
+  return runchild(program, arguments);
+}
+
 }  // namespace toolkit::host

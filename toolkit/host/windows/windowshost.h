@@ -51,6 +51,7 @@ class windowshost : public host {
   std::vector<std::string> programendings() override;
   bool isprogram(const std::string& path) override;
   int runchild(const std::string& program, const std::vector<std::string>& arguments) override;
+  int runjob(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:
   std::string batchinterpreter();
