@@ -70,6 +70,15 @@ int runprogram(void (*mainbody)()) {
   closeallquietly();
   // An end from outside that came after the last key wait still ends the program so.
   if (end.outside == outsideend::none) end.outside = host.takeend();
+  // Ended in the middle of a line (a value being typed), the cursor goes to a new one, so that
+  // what the shell says of the end stands on a line of its own.
+  if (end.outside != outsideend::none) {
+    try {
+      detail::startnewline();
+    } catch (...) {
+      // a second end from outside, or an output that is gone: the end goes on all the same
+    }
+  }
   host.closeconsole();
   if (end.outside != outsideend::none) host.raiseend(end.outside);
   return end.exitcode;

@@ -202,6 +202,31 @@ TEST_F(RealTerminal, ASignalWhileTheToolRunsLeavesNoTerminalRepliesForTheShell) 
   EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
 }
 
+// Ended from outside while a value is being typed, the program leaves the cursor on a new line:
+// the shell's word on the end stands on a line of its own, below the typed text.
+TEST_F(RealTerminal, AnEndWhileAValueIsTypedLeavesTheShellsWordOnALineOfItsOwn) {
+  startshell();
+  const std::vector<std::pair<int, std::string>> ends = {{SIGTERM, "Terminated"},
+                                                         {SIGHUP, "Hangup"}};
+  for (const auto& [signal, word] : ends) {
+    SCOPED_TRACE(word);
+    session->type("clear; korax2\r");
+    ASSERT_TRUE(session->waitprogram("DRC program ")) << term.dump();
+    session->type("N");
+    ASSERT_TRUE(session->waitprogram("(Do not enter extension")) << term.dump();
+    session->type("HALFTYP");
+    ASSERT_TRUE(session->waitprogram("HALFTYP")) << term.dump();
+    int typedrow = term.lastrowwith("HALFTYP");
+    ::kill(session->foreground(), signal);
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+    EXPECT_EQ(term.row(typedrow), "HALFTYP") << term.dump();
+    EXPECT_EQ(term.row(typedrow + 1), word) << term.dump();
+  }
+  session->type("exit 0\r");
+  expectended();
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
+}
+
 // Ctrl-Z typed while the tool runs stops the tool and the program with it, as one job of the
 // shell; fg continues both, and the tool reads on where it was.
 TEST_F(RealTerminal, CtrlZWhileTheToolRunsStopsTheWholeJobAndFgContinuesIt) {
