@@ -4,6 +4,7 @@
 # extracts and compares in one script. Status 0 on a match, 1 on a mismatch, 2 when the
 # comparison could not run.
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
+load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
 
 module Korax
   # What a control file holds: the schematic when it overrides the batch line's, its
@@ -303,6 +304,22 @@ module Korax
     comparer.compare(first.dup, second.dup)
   end
 
+  # Pairs the layout's top circuit with the schematic's subcircuit in a deck's engine, and leaves
+  # out what belongs to neither. Returns the two circuits' names.
+  def self.pair_with_schematic(job, deck, engine)
+    layout_netlist = engine.netlist
+    reference = (engine.schematic rescue nil) or
+      stop("the LVS deck #{shown(deck)} reads no schematic (it must call schematic($schematic))")
+    layout_top = layout_circuit(layout_netlist, job.layout_name, "the extraction of #{shown(job.layout)}")
+    schematic_top = circuit_named(reference, job.control.subcircuit) or
+      stop("the schematic #{shown(job.schematic)} holds no subcircuit #{job.control.subcircuit}")
+    keep_tree(layout_netlist, layout_top)
+    keep_tree(reference, schematic_top)
+    apply_tolerances(job.control.tolerances, [layout_netlist, reference])
+    engine.same_circuits(layout_top.name, schematic_top.name)
+    [layout_top.name, schematic_top.name]
+  end
+
   # A kit's LVS deck run on the layout: it reads $input, $schematic and $report as under
   # klayout -b -r, and compares. The layout's top circuit and the schematic's subcircuit are
   # paired (and everything else left out) before it aligns or compares. Returns what
@@ -315,22 +332,11 @@ module Korax
     default_threads
     say "lvs: layout #{shown(job.layout)} against schematic #{shown(job.schematic)}, subcircuit " \
         "#{job.control.subcircuit}, with the LVS deck #{shown(deck)}"
+    kept = Reuse.kept_verdict(job, deck)
+    return kept if kept
     log_to(job.results, "#{job.lvsdb}.log")
     tops = nil
-    pair = lambda do |engine|
-      layout_netlist = engine.netlist
-      reference = (engine.schematic rescue nil) or
-        stop("the LVS deck #{shown(deck)} reads no schematic (it must call schematic($schematic))")
-      layout_top = layout_circuit(layout_netlist, job.layout_name, "the extraction of #{shown(job.layout)}")
-      schematic_top = circuit_named(reference, job.control.subcircuit) or
-        stop("the schematic #{shown(job.schematic)} holds no subcircuit #{job.control.subcircuit}")
-      keep_tree(layout_netlist, layout_top)
-      keep_tree(reference, schematic_top)
-      apply_tolerances(job.control.tolerances, [layout_netlist, reference])
-      engine.same_circuits(layout_top.name, schematic_top.name)
-      tops = [layout_top.name, schematic_top.name]
-    end
-    engine = lvs_engine("lvs: #{deck}", before_compare: pair)
+    engine = lvs_engine("lvs: #{deck}", before_compare: ->(e) { tops = pair_with_schematic(job, deck, e) })
     open_layout(engine, job.layout)
     start_clock
     run_deck(engine, deck)
@@ -342,6 +348,9 @@ module Korax
     [matched, counts, *tops]
   end
 end
+
+# NLE loads this file for the comparison's functions; the adapter runs only as KLayout's script.
+return unless $0 == __FILE__
 
 Korax.adapter("lvs") do
   job = Korax.gather(*Korax.words)

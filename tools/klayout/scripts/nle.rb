@@ -2,8 +2,9 @@
 # OUTPUT.ext, one .SUBCKT per cell, nets under their label names. The status is 0 when the
 # netlist was written, 2 when it could not be (a missing layout or deck, a deck that fails).
 # OUTPUT.l2n beside it keeps the extraction with its shapes, for the viewer's netlist browser.
-# A deck that also compares with a schematic (a kit's LVS deck) only extracts here.
-load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
+# A deck that also compares with a schematic (a kit's LVS deck) only extracts here, unless lvs
+# is to run the same deck on a schematic already at hand: then its comparison is kept for lvs.
+load File.join(File.dirname(File.expand_path(__FILE__)), "lvs.rb")
 
 Korax.adapter("NLE") do
   rules, layout_name, output_name = Korax.words
@@ -14,37 +15,50 @@ Korax.adapter("NLE") do
   # The same extraction with its shapes, for lvs's results database and the netlist browser.
   shapes = Korax.output_path(Dir.pwd, "#{output_name}.l2n")
   log = "#{target}.log"
-  results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log])
+  kept = Korax.output_path(Dir.pwd, Korax::Reuse.kept_path("#{output_name}.ext"))
+  results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log, kept])
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
   Korax.say "NLE: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
+  for_lvs = Korax::Reuse.plan(deck, layout, layout_name, output_name, target, results)
   Korax.log_to(results, log)
   $input = layout
   Korax.default_threads
-  lvs = Korax.lvs_engine("NLE: #{deck}", extract_only: true)
+  # The netlist and its shapes written; returns the lines that list the circuits.
+  write_extraction = lambda do |engine|
+    netlist = engine.extracted_netlist
+    if netlist.nil? || netlist.each_circuit.count == 0
+      Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
+    end
+    writer = RBA::NetlistSpiceWriter.new
+    writer.use_net_names = true
+    writer.with_comments = false
+    netlist.write(results.temporary(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
+    engine.lvs_data.write_l2n(results.temporary(shapes))
+    netlist.each_circuit_top_down.map do |circuit|
+      devices = circuit.each_device.count
+      nets = circuit.each_net.count
+      "  circuit #{circuit.name}: #{devices} #{devices == 1 ? "device" : "devices"}, #{nets} #{nets == 1 ? "net" : "nets"}"
+    end
+  end
+  lvs = if for_lvs
+          for_lvs.engine("NLE: #{deck}", log, write_extraction)
+        else
+          Korax.lvs_engine("NLE: #{deck}", extract_only: true)
+        end
   Korax.open_layout(lvs, layout)
   Korax.start_clock
   Korax.run_deck(lvs, deck)
-  netlist = lvs.extracted_netlist
-  if netlist.nil? || netlist.each_circuit.count == 0
-    Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
-  end
-
-  writer = RBA::NetlistSpiceWriter.new
-  writer.use_net_names = true
-  writer.with_comments = false
-  netlist.write(results.temporary(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
-  lvs.lvs_data.write_l2n(results.temporary(shapes))
-  circuits = netlist.each_circuit_top_down.map do |circuit|
-    devices = circuit.each_device.count
-    nets = circuit.each_net.count
-    "  circuit #{circuit.name}: #{devices} #{devices == 1 ? "device" : "devices"}, #{nets} #{nets == 1 ? "net" : "nets"}"
-  end
+  circuits = for_lvs&.circuits || write_extraction.call(lvs)
+  for_lvs&.report(lvs)
   lvs._finish
+  compared = for_lvs&.keep(kept)
   results.commit(shapes)
   results.commit(target)
   Korax.keep_log
+  results.discard
 
   circuits.each { |line| Korax.say line }
   Korax.say "NLE: netlist written to #{Korax.shown(target)}"
+  Korax.say "NLE: compared with the schematic as well; lvs shows the verdict of this run" if compared
 end

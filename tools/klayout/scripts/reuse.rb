@@ -1,0 +1,230 @@
+# One run of a kit's LVS deck for both NLE and lvs. When control.lvs names the deck that NLE is
+# given, and the schematic that lvs will compare is already in the project, NLE runs the deck
+# whole: it writes the extraction as it stands before the comparison, and keeps the comparison
+# (the results database, the log, the verdict) in OUTPUT.ext.kept beside the extraction. lvs
+# shows that verdict instead of running the deck again, but only while every input of the run is
+# as it was: the kept run is bound to the contents of the layout, the schematic and the files it
+# includes, control.lvs, every deck file read, and to the run file's .ext line, the option
+# globals the deck starts with, the KLayout version and the adapters themselves.
+require "digest"
+require "json"
+
+module Korax
+  module Reuse
+    FIRST_LINE = "KORAX kept LVS run, for lvs only; NLE writes it, any change of its inputs voids it"
+    CONTROL = "control.lvs"
+    # The globals a kit's deck takes its options from.
+    OPTION_GLOBALS = %w[$input $report $schematic $thr $topcell $run_mode $target_netlist $log].freeze
+    INCLUDE = /\A\.(?:inc(?:lude)?|lib)\s+(?:"([^"]*)"|'([^']*)'|(\S+))/i
+    SCRIPTS = File.dirname(File.expand_path(__FILE__))
+
+    # Where the kept run of the extraction at target lies.
+    def self.kept_path(target)
+      "#{target}.kept"
+    end
+
+    def self.digest(path)
+      File.file?(path) ? Digest::SHA256.file(path).hexdigest : "missing"
+    end
+
+    # The schematic and every file it includes, nested includes too (each relative to the file
+    # that names it, found without regard to letter case); the title line is not read.
+    def self.schematic_files(schematic)
+      files = []
+      pending = [File.expand_path(schematic)]
+      until pending.empty?
+        file = pending.shift
+        next if files.include?(file)
+        files << file
+        Korax.lines(file).each_with_index do |line, index|
+          next if file == files.first && index == 0
+          found = line.strip.match(INCLUDE) or next
+          included = Korax.find(File.dirname(file), found[1] || found[2] || found[3])
+          pending << File.expand_path(included) if included
+        end
+      end
+      files
+    end
+
+    # The option globals as the deck starts with them. The adapter's own files (layout, the
+    # schematic's copy, the report and the log, whose names differ between NLE and lvs) are
+    # given by their part in the run: their contents are bound on their own.
+    def self.option_globals(roles)
+      OPTION_GLOBALS.map do |name|
+        value = TOPLEVEL_BINDING.eval(name)
+        role = roles.find { |_, path| path && value.to_s == path }&.first
+        "#{name}=#{role ? "(the #{role})" : value.inspect}"
+      end
+    end
+
+    def self.adapter_scripts
+      Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |file| File.binread(file) }.join)
+    end
+
+    # Every input of a run of the deck, by its content.
+    def self.inputs(layout:, schematic:, control:, extraction:, decks:, globals:)
+      inputs = { "layout #{File.expand_path(layout)}" => digest(layout) }
+      schematic_files(schematic).each { |file| inputs["schematic #{file}"] = digest(file) }
+      inputs["control #{File.expand_path(control)}"] = digest(control)
+      inputs[".ext"] = extraction.to_s
+      decks.each { |deck| inputs["deck #{File.expand_path(deck)}"] = digest(deck) }
+      inputs["globals"] = globals.join(" ")
+      inputs["KLayout"] = RBA::Application.instance.version
+      inputs["adapters"] = adapter_scripts
+      inputs
+    end
+
+    # The deck files that the run reads, for the binding: noted as each one's text is read.
+    @decks_read = nil
+
+    module NoteDecks
+      def deck_text(path)
+        Reuse.note_deck(path)
+        super
+      end
+    end
+    Korax.singleton_class.prepend(NoteDecks)
+
+    def self.note_deck(path)
+      @decks_read << File.expand_path(path) if @decks_read && !@decks_read.include?(File.expand_path(path))
+    end
+
+    def self.noting_decks
+      @decks_read = []
+    end
+
+    # NLE's run for lvs, or nil (with one line saying why, when control.lvs names this deck)
+    # where lvs will have to run the deck itself.
+    def self.plan(deck, layout, layout_name, output_name, target, results)
+      control_path = Korax.find(Dir.pwd, CONTROL) or return nil
+      control = begin
+        Korax.read_control(control_path)
+      rescue Stop
+        return nil
+      end
+      named = control.deck && Korax.deck_path($decks, control.deck)
+      return nil unless named && File.identical?(named, deck)
+      schematic_name = control.schematic || "#{layout_name}.net"
+      schematic = Korax.find(control.schematic ? File.dirname(control_path) : Dir.pwd, schematic_name)
+      unless schematic
+        Korax.say "NLE: no schematic #{schematic_name} yet: extraction only, lvs will run the deck again"
+        return nil
+      end
+      lvsdb = Korax.output_path(Dir.pwd, "#{output_name}.lvsdb")
+      copy = results.temporary(File.join(File.dirname(lvsdb), "#{File.basename(output_name)}.schematic.cir"))
+      job = Run.new(control, schematic, nil, target, layout, output_name, lvsdb, results, copy)
+      begin
+        reference = Korax.read_netlist(Korax.schematic_copy(schematic, copy), Korax.shown(schematic))
+        Korax.circuit_named(reference, control.subcircuit) or
+          Korax.stop("the schematic #{Korax.shown(schematic)} holds no subcircuit #{control.subcircuit}")
+      rescue Stop => e
+        Korax.say "NLE: extraction only, lvs will compare (#{e.message})"
+        return nil
+      end
+      KeptRun.new(job, deck, "#{output_name}.ext")
+    end
+
+    # The deck run by NLE with its comparison.
+    class KeptRun
+      attr_reader :circuits
+
+      def initialize(job, deck, extraction)
+        @job = job
+        @deck = deck
+        @extraction = extraction
+        @report = job.results.temporary(job.lvsdb)
+        $schematic = job.copy
+        $report = @report
+      end
+
+      # The engine for the deck; write_extraction is called with it before the comparison begins,
+      # so that NLE's extraction is the deck's, not what aligning it with the schematic made of it.
+      def engine(description, log, write_extraction)
+        @log = log
+        @globals = Reuse.option_globals(Reuse.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
+        Reuse.noting_decks
+        Korax.lvs_engine(description, before_compare: lambda { |engine|
+          @circuits = write_extraction.call(engine)
+          begin
+            @tops = Korax.pair_with_schematic(@job, @deck, engine)
+          rescue Stop
+            @tops = nil # lvs runs afresh and says why
+          end
+        })
+      end
+
+      # Before the engine finishes: the comparison's database where the deck reports none itself.
+      def report(engine)
+        @matched = engine.korax_compared
+        engine.lvs_data.write(@report) if @tops && !@matched.nil? && !engine.korax_reported
+      end
+
+      # After the engine has finished: the comparison kept at kept for lvs; false when the deck
+      # compared nothing that lvs could show.
+      def keep(kept)
+        return false if @tops.nil? || @matched.nil? || !File.file?(@report)
+        $stdout.flush
+        database = File.binread(@report)
+        log = File.binread(@job.results.temporary(@log))
+        decks = Reuse.decks_read
+        header = {
+          "inputs" => Reuse.inputs(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
+                                   extraction: @extraction, decks: decks, globals: @globals),
+          "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
+          "database" => database.bytesize, "log" => log.bytesize,
+          "digest" => Digest::SHA256.hexdigest(database + log)
+        }
+        File.open(@job.results.temporary(kept), "wb") do |file|
+          file.write(FIRST_LINE, "\n", JSON.generate(header), "\n", database, log)
+        end
+        @job.results.commit(kept)
+      end
+    end
+
+    def self.decks_read
+      (@decks_read || []).dup.tap { @decks_read = nil }
+    end
+
+    def self.roles(layout, copy, report, log)
+      { "layout" => layout, "schematic's copy" => copy, "report" => report, "log" => log }
+    end
+
+    # The kept run's header, database and log; nil for a file that is not one, or not whole.
+    def self.read_kept(path)
+      File.open(path, "rb") do |file|
+        return nil unless file.gets.to_s.chomp == FIRST_LINE
+        header = JSON.parse(file.gets.to_s)
+        database = file.read(header["database"].to_i).to_s
+        log = file.read(header["log"].to_i).to_s
+        return nil unless file.eof? && Digest::SHA256.hexdigest(database + log) == header["digest"]
+        [header, database, log]
+      end
+    rescue JSON::ParserError, SystemCallError, IOError
+      nil
+    end
+
+    # For lvs with the deck that NLE ran: the verdict of that run when its inputs are unchanged
+    # (what compare_with_deck returns, its database and log in place), else nil.
+    def self.kept_verdict(job, deck)
+      extraction = Korax.extraction_from_runfile(job.run)
+      path = Korax.find(Dir.pwd, kept_path(extraction)) or return nil
+      header, database, log = read_kept(path)
+      return nil unless header
+      report = job.results.temporary(job.lvsdb)
+      log_file = "#{job.lvsdb}.log"
+      globals = option_globals(roles(job.layout, job.copy, report, job.results.temporary(log_file)))
+      decks = ([File.expand_path(deck)] + Array(header["decks"]).map(&:to_s)).uniq
+      now = inputs(layout: job.layout, schematic: job.schematic, control: job.control.path,
+                   extraction: extraction, decks: decks, globals: globals)
+      return nil unless now == header["inputs"]
+
+      Korax.log_to(job.results, log_file)
+      $stdout.write(log)
+      File.binwrite(report, database)
+      results = RBA::LayoutVsSchematic.new
+      results.read(report)
+      Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
+      [header["matched"], Korax.show_verdict(results.xref), *header["tops"]]
+    end
+  end
+end
