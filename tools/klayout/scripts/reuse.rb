@@ -7,7 +7,9 @@
 # includes, control.lvs, every deck file read, and to the run file's .ext line, the option
 # globals the deck starts with, the KLayout version and the adapters themselves.
 require "digest"
+require "io/console"
 require "json"
+require "stringio"
 
 module Korax
   module Reuse
@@ -153,10 +155,13 @@ module Korax
         })
       end
 
-      # Before the engine finishes: the comparison's database where the deck reports none itself.
+      # Before the engine finishes: the comparison's database where the deck reports none itself,
+      # and the verdict as lvs shows it.
       def report(engine)
         @matched = engine.korax_compared
-        engine.lvs_data.write(@report) if @tops && !@matched.nil? && !engine.korax_reported
+        return if @tops.nil? || @matched.nil?
+        engine.lvs_data.write(@report) unless engine.korax_reported
+        @verdict, @counts = Reuse.said { Korax.show_verdict(engine.lvs_data.xref) }
       end
 
       # After the engine has finished: the comparison kept at kept for lvs; false when the deck
@@ -171,6 +176,7 @@ module Korax
           "inputs" => Reuse.inputs(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
                                    extraction: @extraction, decks: decks, globals: @globals),
           "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
+          "verdict" => @verdict, "counts" => @counts, "shown on" => Reuse.screen_width,
           "database" => database.bytesize, "log" => log.bytesize,
           "digest" => Digest::SHA256.hexdigest(database + log)
         }
@@ -221,10 +227,37 @@ module Korax
       Korax.log_to(job.results, log_file)
       $stdout.write(log)
       File.binwrite(report, database)
-      results = RBA::LayoutVsSchematic.new
-      results.read(report)
       Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
-      [header["matched"], Korax.show_verdict(results.xref), *header["tops"]]
+      [header["matched"], verdict(header, report), *header["tops"]]
+    end
+
+    # The verdict of the kept run on the screen, as NLE had it ready when the screen is as wide
+    # as it was then, else from its database. Returns the summary's counts.
+    def self.verdict(header, database)
+      if header["shown on"] == screen_width && header["verdict"].is_a?(String)
+        header["verdict"].each_line { |line| Korax.say(line.chomp) }
+        return header["counts"]
+      end
+      results = RBA::LayoutVsSchematic.new
+      results.read(database)
+      Korax.show_verdict(results.xref)
+    end
+
+    # The width of the user's terminal; nil when the screen is none.
+    def self.screen_width
+      IO.console&.winsize&.last
+    rescue SystemCallError
+      nil
+    end
+
+    # What the block says on the screen, as text, instead of showing it; and the block's value.
+    def self.said
+      screen = Korax.instance_variable_get(:@screen)
+      Korax.instance_variable_set(:@screen, StringIO.new)
+      value = yield
+      [Korax.instance_variable_get(:@screen).string, value]
+    ensure
+      Korax.instance_variable_set(:@screen, screen)
     end
   end
 end

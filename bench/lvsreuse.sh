@@ -1,0 +1,99 @@
+#!/bin/sh
+# Steps 3 and 4 with a kit's LVS deck against one run of that deck by hand: KORAX3 (NLE runs the
+# deck whole and keeps its comparison) followed by korax4 (lvs shows the kept verdict), timed
+# side by side with klayout -b -r on the same deck (tools/klayout/examples/kitlvs.lvs), the
+# same layout and schematic, with hyperfine (target: steps 3 and 4 at most 1.2 times the run by
+# hand). Figures, not a gate.
+# Usage: bench/lvsreuse.sh [BUILD_DIR [COPIES]]   (COPIES x COPIES flat copies of the demo
+#                                                  divider, each net labelled; 90 by default)
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$source_dir/build/default}" && pwd)
+copies=${2:-90}
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
+command -v klayout >/dev/null || { echo "klayout is missing (scripts/setup --with-klayout installs it)"; exit 1; }
+for program in KORAX3 korax4; do
+  [ -x "$build/bin/$program" ] || { echo "$program is missing in $build/bin (build it first)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lvsreuse-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+kit=$source_dir/tools/klayout/examples/kitlvs.lvs
+threads=$(nproc)
+PATH="$source_dir/tools/klayout/bin:$build/bin:$PATH"
+export PATH
+
+# The demo divider (IN - R1 - MID - R2 - OUT, 1 kOhm each) copied flat on a grid, every net
+# labelled with its own name, and the schematic of the same: BIG.NET as korax1 wraps one (for
+# the steps, subcircuit SS), big.cir with the circuit named as the layout (for the run by hand).
+cat > big.rb <<'RUBY'
+layout = RBA::Layout.new
+layout.dbu = 0.001
+top = layout.create_cell("BIG")
+poly, rmark, cont, metal = [[1, 0], [2, 0], [3, 0], [4, 0]].map { |l, d| top.shapes(layout.layer(l, d)) }
+n = $copies.to_i
+resistors = []
+n.times do |i|
+  n.times do |j|
+    x = i * 8000
+    y = j * 18000
+    [0, 3000].each do |dx|
+      poly.insert(RBA::Box.new(x + dx, y, x + dx + 1000, y + 14000))
+      [1000, 13000].each { |cy| cont.insert(RBA::Box.new(x + dx + 300, y + cy - 200, x + dx + 700, y + cy + 200)) }
+    end
+    rmark.insert(RBA::Box.new(x - 500, y + 2000, x + 4500, y + 12000))
+    metal.insert(RBA::Box.new(x, y + 12500, x + 1000, y + 13500))
+    metal.insert(RBA::Box.new(x + 3000, y + 12500, x + 4000, y + 13500))
+    metal.insert(RBA::Box.new(x, y + 500, x + 4000, y + 1500))
+    name = "#{i}_#{j}"
+    metal.insert(RBA::Text.new("IN#{name}", RBA::Trans.new(x + 500, y + 13000)))
+    metal.insert(RBA::Text.new("OUT#{name}", RBA::Trans.new(x + 3500, y + 13000)))
+    metal.insert(RBA::Text.new("MID#{name}", RBA::Trans.new(x + 2000, y + 1000)))
+    resistors << "R#{name}A IN#{name} MID#{name} 1K" << "R#{name}B MID#{name} OUT#{name} 1K"
+  end
+end
+layout.write("big.gds")
+File.write("BIG.NET", (["DIVIDERS", ".INC LVSMOD.21", ".SUBCKT SS"] + resistors + [".ENDS", ".END"]).join("\r\n") + "\r\n")
+File.write("big.cir", (["* dividers", ".SUBCKT BIG"] + resistors + [".ENDS"]).join("\n") + "\n")
+RUBY
+klayout -b -r big.rb -rd "copies=$copies"
+printf '* LVS models: none needed for resistors\r\n' > LVSMOD.21
+printf 'load "%s"\r\n' "$kit" > KITLVS.rul
+printf '.deck KITLVS\r\n.end\r\n' > control.lvs
+printf '* run file\r\n.ext layout.ext\r\n.end\r\n' > test.lay
+printf 'KITLVS\r\n' > nlrdes.rul
+printf 'BIG\r\n' > layout.chk
+echo "layout big.gds: $(du -k big.gds | cut -f1) kB, $((copies * copies * 2)) resistors"
+
+# Both must reach the same verdict, or the times compare different work; the steps must take
+# the verdict from step 3.
+steps() { printf '\r\r' | KORAX3 > step3.out && korax4 > step4.out; }
+steps
+grep -q '^NLE: compared with the schematic as well' step3.out || { cat step3.out; echo "NLE kept no comparison"; exit 1; }
+grep -q '^lvs: the verdict of the run of step 3' step4.out || { cat step4.out; echo "lvs ran the deck again"; exit 1; }
+grep -q '^lvs: MATCH' step4.out || { cat step4.out; echo "the steps do not match"; exit 1; }
+klayout -b -r "$kit" -rd input=big.gds -rd schematic=big.cir -rd report=plain.lvsdb -rd "thr=$threads" > /dev/null
+cat > matched.rb <<'RUBY'
+database = RBA::LayoutVsSchematic.new
+database.read($lvsdb)
+all = true
+database.xref.each_circuit_pair { |pair| all &&= pair.status == RBA::NetlistCrossReference::Match }
+puts all ? "MATCH" : "MISMATCH"
+RUBY
+plain=$(klayout -b -r matched.rb -rd lvsdb=plain.lvsdb)
+echo "verdicts: steps 3 and 4 MATCH, klayout -b -r $plain"
+[ "$plain" = MATCH ] || { echo "the run by hand does not match"; exit 1; }
+
+hyperfine --warmup 1 --runs 5 --export-json times.json \
+  --command-name "steps 3 and 4" "printf '\r\r' | KORAX3 > /dev/null && korax4 > /dev/null" \
+  --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd schematic=big.cir -rd report=plain.lvsdb -rd thr=$threads > /dev/null" \
+  --command-name "korax4 alone" "korax4 > /dev/null"
+
+python3 - times.json <<'PY'
+import json, sys
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+steps, plain, step4 = (runs[name]["mean"] for name in ("steps 3 and 4", "klayout -b -r", "korax4 alone"))
+print(f"steps 3 and 4 {steps:.2f} s (korax4 {step4:.2f} s of it), klayout -b -r {plain:.2f} s: "
+      f"{steps / plain:.2f} times the run by hand (target: at most 1.2)")
+PY
