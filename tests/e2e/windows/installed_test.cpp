@@ -322,14 +322,15 @@ TEST_F(Installed, TheDemoGoesToTheDocumentsAndReplacesNoFile) {
   EXPECT_EQ(home.read("Docs/KORAX demo/P_SPICE.NET"), "sim\\711xx.net\r\n");
   calls();
 
-  home.makedirectory("kept");
-  home.write("kept/TEST.LAY", "the user's own\r\n");
-  run refused = windows({"cmd", "/c", "KORAXDEMO", winepath(home.file("kept"))}, home.path());
+  // A bracket in the name, as in "Program Files (x86)", ends no block of the batch file.
+  home.makedirectory("kept (x86)");
+  home.write("kept (x86)/TEST.LAY", "the user's own\r\n");
+  run refused = windows({"cmd", "/c", "KORAXDEMO", winepath(home.file("kept (x86)"))}, home.path());
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.output, "KORAXDEMO: " + winepath(home.file("kept")) +
+  EXPECT_EQ(refused.output, "KORAXDEMO: " + winepath(home.file("kept (x86)")) +
                                 " already holds test.lay; choose a new or empty folder\n");
-  EXPECT_EQ(namesin(home.file("kept")), lines{"TEST.LAY"});
-  EXPECT_EQ(home.read("kept/TEST.LAY"), "the user's own\r\n");
+  EXPECT_EQ(namesin(home.file("kept (x86)")), lines{"TEST.LAY"});
+  EXPECT_EQ(home.read("kept (x86)/TEST.LAY"), "the user's own\r\n");
   EXPECT_EQ(calls(), lines{});
 }
 

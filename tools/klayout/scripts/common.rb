@@ -69,13 +69,19 @@ module Korax
       end
       return nil unless File.directory?(path)
       exact = File.join(path, part)
-      if File.exist?(exact)
+      exists = File.exist?(exact)
+      # Windows finds a name in any case: there the entry's own name is looked up too, so that
+      # the path and the lines that show it are the ones Linux gives. A name that only the host
+      # knows (a short 8.3 name) is kept as given.
+      if exists && !Paths.windows?
         path = exact
         next
       end
-      twin = Dir.children(path).sort.find { |entry| entry.casecmp?(part) }
-      return nil unless twin
-      path = File.join(path, twin)
+      entries = Dir.children(path)
+      entry = entries.include?(part) ? part : entries.sort.find { |e| e.casecmp?(part) }
+      entry ||= part if exists
+      return nil unless entry
+      path = File.join(path, entry)
     end
     File.file?(path) ? path : nil
   end

@@ -69,6 +69,23 @@ dos_project = "C:" + project.tr("/", "\\")
     check("#{host} output as named", Korax.output_path(project, "sim\\Err.lyrdb"), File.join(project, "sim", "Err.lyrdb"))
   end
 end
+# On Windows every spelling of a name exists, as the file system ignores case (played here by a
+# File.exist? that does so): the entry is still found under its own name, as on Linux.
+module CaseBlindFiles
+  def exist?(path)
+    super || (File.directory?(File.dirname(path)) &&
+              Dir.children(File.dirname(path)).any? { |entry| entry.casecmp?(File.basename(path)) })
+  end
+end
+File.singleton_class.prepend(CaseBlindFiles)
+on(true) do
+  check("Windows find gives the entry's name", Korax.find(project, "SIM\\AMP.NET"), File.join(project, "sim", "Amp.net"))
+  check("Windows output replaces its twin", Korax.output_path(project, "711XX.GDS"), File.join(project, "711xx.gds"))
+end
+module CaseBlindFiles
+  remove_method :exist?
+end
+
 # On Linux a DOS name with the drive C: reaches the project through the root.
 on(false) do
   check("Linux find by the drive", Korax.find("/", "#{dos_project}\\SIM\\AMP.NET"), File.join(project, "sim", "Amp.net"))

@@ -19,18 +19,15 @@ for %%d in ("%~dp0..") do set "installed=%%~fd"
 set "adapters=%installed%\klayout"
 
 rem The programs find files without regard to letter case, and so does Windows: a twin in another
-rem case counts too.
+rem case counts too. The folder's name is said outside the blocks, where a bracket in it (as in
+rem "Program Files (x86)") would end one.
+set "held="
 for %%n in (711xx.gds 711xxbad.gds 700drc.rul 700nle.rul sim LVSMOD.21 control.lvs test.lay P_SPICE.NET) do (
-  if exist "%folder%\%%n" (
-    echo KORAXDEMO: %folder% already holds %%n; choose a new or empty folder>&2
-    exit /b 1
-  )
+  if not defined held if exist "%folder%\%%n" set "held=%%n"
 )
+if defined held goto held
 if not exist "%folder%\" mkdir "%folder%" 2>nul
-if not exist "%folder%\" (
-  echo KORAXDEMO: cannot make the folder %folder%>&2
-  exit /b 2
-)
+if not exist "%folder%\" goto unmade
 
 call "%adapters%\scripts\RUN.BAT" KORAXDEMO makesample.rb FOLDER 1 "%folder%"
 if errorlevel 1 exit /b 2
@@ -60,6 +57,14 @@ rem The caller's prompt moves to the demo folder.
 endlocal & cd /d "%folder%"
 exit /b 0
 
+:held
+echo KORAXDEMO: %folder% already holds %held%; choose a new or empty folder>&2
+exit /b 1
+
+:unmade
+echo KORAXDEMO: cannot make the folder %folder%>&2
+exit /b 2
+
 rem The user's documents: the shell folder the registry names, else the profile's Documents.
 :documents
 set "documents="
@@ -73,8 +78,7 @@ exit /b 0
 rem Copies the adapters' FROM to the demo's TO; a copy that fails is said and marked in failed.
 :copy
 copy /y "%adapters%\%~1" "%folder%\%~2" >nul
-if errorlevel 1 (
-  echo KORAXDEMO: cannot copy %~1 to %folder%\%~2>&2
-  set failed=1
-)
+if not errorlevel 1 exit /b 0
+echo KORAXDEMO: cannot copy %~1 to %folder%\%~2>&2
+set failed=1
 exit /b 0
