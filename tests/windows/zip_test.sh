@@ -46,8 +46,10 @@ source=$(dirname "$0")/../../tools/klayout
 for file in decks/700drc.rul decks/700nle.rul sample/711xx.net sample/control.lvs sample/test.lay; do
   tr -d '\r' < "$root/klayout/$file" | cmp -s - "$source/$file" || fail "klayout/$file differs from the adapters' $file"
 done
-for script in common paths lvsdeck drcaa nle lvs makesample; do
-  cmp -s "$root/klayout/scripts/$script.rb" "$source/scripts/$script.rb" || fail "klayout/scripts/$script.rb is not the adapters' script"
+# Every script of the adapters, so that one added later is not left out of the packages.
+for script in "$source"/scripts/*.rb; do
+  name=$(basename "$script")
+  cmp -s "$root/klayout/scripts/$name" "$script" || fail "klayout/scripts/$name is not the adapters' script"
 done
 
 grep -q "KORAX manual" "$root/KORAX.TXT" || fail "KORAX.TXT is not the manual"
