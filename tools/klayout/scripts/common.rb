@@ -3,6 +3,7 @@
 # that never take the place of another file, KLayout's log kept apart from the short progress
 # lines of the screen, and the one-line error report that ends an adapter that cannot do its job.
 require "etc"
+require "fileutils"
 load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
 
 module Korax
@@ -151,8 +152,9 @@ module Korax
       true
     end
 
+    # A temporary folder (a page's pictures) goes with all it holds.
     def discard
-      @temporary.each_value { |temp| File.delete(temp) if File.exist?(temp) }
+      @temporary.each_value { |temp| FileUtils.rm_rf(temp) }
     end
   end
 

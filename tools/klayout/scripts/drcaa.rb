@@ -1,7 +1,7 @@
 # DRCAA: runs a KLayout DRC deck on a layout, writes the error report for the viewer and prints
 # each rule's count and the total. Violations are results: the status is 0 whenever the check
 # ran, 2 when it could not (a missing layout or deck, a deck that fails).
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
+load File.join(File.dirname(File.expand_path(__FILE__)), "drcpage.rb")
 
 module Korax
   # Each rule's line on the screen as the deck writes its result.
@@ -22,7 +22,9 @@ Korax.adapter("DRCAA") do
   layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
   report = Korax.output_path(Dir.pwd, report_name)
   log = "#{report}.log"
-  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log])
+  page = Korax::Pages.page_path(report)
+  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log, page])
+  Korax::Pages.clear_pictures(page)
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
   Korax.say "DRCAA: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
@@ -40,10 +42,14 @@ Korax.adapter("DRCAA") do
   Korax.run_deck(drc, deck)
   drc._finish
 
-  results.commit(report) or
+  File.exist?($report) or
     Korax.stop("the rule deck #{Korax.shown(deck)} wrote no report to #{Korax.shown(report)}")
   database = RBA::ReportDatabase.new("")
-  database.load(report)
+  database.load($report)
+  pages = Korax::Pages::Files.new(results, page)
+  Korax::Pages.drc(pages, database, Korax::Pages::DrcRun.new(rules: rules, deck: deck, layout: layout,
+                                                              layout_name: layout_name, report: report))
+  Korax.finished("#{Korax.shown(page)} drawn")
   categories = []
   database.each_category { |category| categories << category }
 
@@ -53,8 +59,11 @@ Korax.adapter("DRCAA") do
     total += category.num_items
     Korax.say format("  %-*s %6d  %s", width, category.name, category.num_items, category.description)
   end
+  results.commit(report)
+  pages.commit
   Korax.keep_log
   errors = total == 1 ? "1 error" : "#{total} errors"
   Korax.say "DRCAA: #{errors} in total, written to #{Korax.shown(report)}"
   Korax.say "DRCAA: to see them: klayout #{Korax.shown(layout)} -m #{Korax.shown(report)}" if total > 0
+  Korax.say "DRCAA: the page for a browser: #{Korax.shown(page)}"
 end

@@ -1,0 +1,231 @@
+# Pages of the results for a browser, for a designer without the layout viewer at hand: err.html
+# beside DRCAA's report, LAYOUT.html beside lvs's database. A page stands alone: plain HTML
+# with its pictures in the folder named after it (err_files), no script, nothing fetched from
+# anywhere. The pictures are drawn by KLayout's own layout view in batch mode, at a fixed size
+# whatever the size of the layout, in the layer colours of the project's .lyp file when it has
+# one and KLayout's defaults otherwise.
+require "fileutils"
+load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
+
+module Korax
+  module Pages
+    OVERVIEW = [800, 600].freeze
+    CUT = [400, 300].freeze
+    # Pictures per rule: the first few errors are enough to see what the rule finds.
+    CUTS_PER_RULE = 3
+    # Marker colours that stand out on the view's black background and from one another.
+    PALETTE = %w[#ff3030 #30ff30 #ffff00 #00e0ff #ff40ff #ff9000 #ffffff #a080ff #80ffc0 #ff8080].freeze
+    NO_PARTNER = "#ff3030"
+    DIFFERS = "#ffd000"
+    # Marks in the overview are at least this many pixels wide, so that an error of a few
+    # nanometres on a layout of millimetres is still seen.
+    MARK_PIXELS = 9
+    # Net shapes drawn over the layout for one LVS picture; nets beyond it get their frame only.
+    MAX_NET_SHAPES = 2000
+
+    # The page beside a result: err.lyrdb -> err.html, 711XX.lvsdb -> 711XX.html.
+    def self.page_path(result)
+      result.sub(/\.[^.\/]*\z/, "") + ".html"
+    end
+
+    # The folder of a page's pictures: err.html -> err_files.
+    def self.folder_path(page)
+      page.sub(/\.html\z/, "") + "_files"
+    end
+
+    # Removes the pictures of an earlier page. The folder holds only pictures that the adapter
+    # drew; one that holds anything else is the user's, and the run stops before it is touched.
+    def self.clear_pictures(page)
+      folder = folder_path(page)
+      return unless File.exist?(folder) || File.symlink?(folder)
+      entries = File.directory?(folder) && !File.symlink?(folder) ? Dir.children(folder) : nil
+      unless entries&.all? { |entry| entry.end_with?(".png") && File.file?(File.join(folder, entry)) }
+        Korax.stop("#{Korax.shown(folder)} is not the folder of pictures of an earlier page " \
+                   "(it holds other files); it is left as it is, move it away to run")
+      end
+      entries.each { |entry| File.delete(File.join(folder, entry)) }
+      Dir.rmdir(folder)
+    end
+
+    def self.html(text)
+      text.to_s.dup.force_encoding(Encoding::UTF_8).scrub("?")
+          .gsub(/[&<>"']/, "&" => "&amp;", "<" => "&lt;", ">" => "&gt;", '"' => "&quot;", "'" => "&#39;")
+    end
+
+    # A file name as a relative address inside the page.
+    def self.address(name)
+      name.b.gsub(%r{[^A-Za-z0-9._~/-]}) { |c| format("%%%02X", c.ord) }
+    end
+
+    def self.micrometres(value)
+      format("%.3f", value).sub(/\.?0+\z/, "")
+    end
+
+    def self.point(x, y)
+      "(#{micrometres(x)}, #{micrometres(y)})"
+    end
+
+    def self.plural(count, one, many = "#{one}s")
+      "#{count} #{count == 1 ? one : many}"
+    end
+
+    # The project's layer colours: the .lyp file named as the layout, or else the only .lyp
+    # file in the current directory; nil for KLayout's defaults.
+    def self.layer_colours(layout)
+      own = Korax.find(File.dirname(layout), File.basename(layout).sub(/\.[^.]*\z/, "") + ".lyp")
+      return own if own
+      all = Dir.children(Dir.pwd).select { |entry| entry.downcase.end_with?(".lyp") }.sort
+      return File.join(Dir.pwd, all.first) if all.size == 1
+      puts "pages: #{all.size} .lyp files here and none named as the layout; KLayout's default colours" if all.size > 1
+      nil
+    end
+
+    # The page and its pictures, written under their temporary names and put in place by commit.
+    class Files
+      attr_reader :folder
+
+      def initialize(results, page)
+        @results = results
+        @page = page
+        @folder = Pages.folder_path(page)
+        @pictures = results.temporary(@folder)
+        FileUtils.mkdir_p(@pictures)
+      end
+
+      # Where a picture is drawn, and its address in the page.
+      def picture(name)
+        [File.join(@pictures, name), Pages.address("#{File.basename(@folder)}/#{name}")]
+      end
+
+      def write(title, body)
+        File.write(@results.temporary(@page), Pages.document(title, body))
+      end
+
+      def commit
+        @results.commit(@folder)
+        @results.commit(@page)
+      end
+    end
+
+    # The layout as KLayout's view draws it, with markers over it for one picture at a time.
+    class Drawing
+      def initialize(layout)
+        @view = RBA::LayoutView.new
+        @view.load_layout(layout, true)
+        @view.max_hier
+        colours = Pages.layer_colours(layout)
+        begin
+          @view.load_layer_props(colours, true) if colours
+        rescue StandardError => e
+          puts "pages: the layer colours of #{Korax.shown(colours)} cannot be read (#{Korax.first_line(e)}); " \
+               "KLayout's default colours"
+          @view.clear_layers
+        end
+        @view.add_missing_layers
+        cell = @view.active_cellview.cell
+        @extent = cell && !cell.dbbox.empty? ? cell.dbbox : RBA::DBox.new(-1, -1, 1, 1)
+      end
+
+      attr_reader :extent
+
+      # The box that the picture shows: around the given one, in the picture's proportions.
+      def self.window(box, width, height, margin)
+        w = [box.width * margin, 1e-3].max
+        h = [box.height * margin, 1e-3].max
+        w = [w, h * width / height].max
+        h = w * height / width
+        center = box.center
+        RBA::DBox.new(center.x - w / 2, center.y - h / 2, center.x + w / 2, center.y + h / 2)
+      end
+
+      # marks: [shape, colour, filled] with shapes in micrometres (DBox, DPolygon, DEdge).
+      def draw(path, size, window, marks)
+        markers = marks.map do |shape, colour, filled|
+          marker = RBA::Marker.new(@view)
+          marker.set(shape)
+          marker.color = colour.delete("#").to_i(16)
+          marker.line_width = 2
+          marker.vertex_size = 0
+          # Pattern 0 is solid, 1 hollow; a filled mark shows the area that breaks a rule.
+          marker.dither_pattern = filled ? 5 : 1
+          marker
+        end
+        @view.save_image_with_options(path, size[0], size[1], 0, 0, 0.0, window, false)
+      ensure
+        markers&.each(&:_destroy)
+      end
+
+      # A frame of at least MARK_PIXELS around box in a picture of window at size, so that
+      # every item is seen whatever its size; marks that fall together are drawn once.
+      def self.frames(boxes_and_colours, window, size)
+        pixel = window.width / size[0]
+        least = pixel * MARK_PIXELS
+        seen = {}
+        boxes_and_colours.filter_map do |box, colour|
+          center = box.center
+          key = [colour, (center.x / pixel / 3).round, (center.y / pixel / 3).round,
+                 (box.width / pixel / 3).round, (box.height / pixel / 3).round]
+          next if seen[key]
+          seen[key] = true
+          w = [box.width, least].max / 2
+          h = [box.height, least].max / 2
+          [RBA::DBox.new(center.x - w, center.y - h, center.x + w, center.y + h), colour, false]
+        end
+      end
+    end
+
+    STYLE = <<~CSS.freeze
+      body { font-family: sans-serif; margin: 1.5em; color: #202020; max-width: 60em; }
+      h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.5em; }
+      table { border-collapse: collapse; margin: 0.5em 0; }
+      th, td { border: 1px solid #c0c0c0; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }
+      th { background: #f0f0f0; }
+      td.count { text-align: right; }
+      tr.bad td { background: #fff0f0; }
+      .swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #808080;
+                vertical-align: middle; margin: 0 0.3em 0 1em; }
+      figure { margin: 1em 0; } figcaption { margin-top: 0.3em; }
+      img { display: block; border: 1px solid #808080; }
+      .verdict { font-weight: bold; }
+      code { font-size: 0.95em; }
+    CSS
+
+    # A page that stands alone: no script runs, nothing is fetched, pictures only from beside it.
+    def self.document(title, body)
+      <<~HTML
+        <!DOCTYPE html>
+        <html lang="en">
+        <head>
+        <meta charset="utf-8">
+        <meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src file: 'self'; style-src 'unsafe-inline'">
+        <title>#{html(title)}</title>
+        <style>
+        #{STYLE}</style>
+        </head>
+        <body>
+        <h1>#{html(title)}</h1>
+        #{body}</body>
+        </html>
+      HTML
+    end
+
+    def self.facts(rows)
+      "<table class=\"facts\">\n" +
+        rows.map { |name, value| "<tr><th>#{html(name)}</th><td>#{value}</td></tr>\n" }.join +
+        "</table>\n"
+    end
+
+    def self.figure(address, size, alt, caption)
+      %(<figure><img src="#{address}" width="#{size[0]}" height="#{size[1]}" alt="#{html(alt)}">) +
+        %(<figcaption>#{caption}</figcaption></figure>\n)
+    end
+
+    def self.legend(entries)
+      entries.map { |colour, text| %(<span class="swatch" style="background: #{colour}"></span>#{html(text)}) }.join(" ")
+    end
+
+    def self.now
+      Time.now.strftime("%Y-%m-%d %H:%M:%S")
+    end
+  end
+end
