@@ -1,0 +1,192 @@
+#!/bin/sh
+# The pages of the results as a browser shows them (headless Chromium): DRCAA's err.html and
+# lvs's LAYOUT.html load on their own, every picture they name is beside them, loads and shows
+# the layout, the tables hold the counts and rows of the results, and the pages come and go
+# with the results of their run.
+# Usage: pages.sh TOOLS_DIR
+tools=$(readlink -f "$1")
+. "$tools/tests/lib.sh"
+
+browser=$(command -v chromium || true)
+if [ -z "$browser" ]; then
+  if [ -n "${CI:-}" ]; then
+    echo "FAIL: chromium is not installed, and CI must check the pages in a browser" >&2
+    exit 1
+  fi
+  echo "SKIP: chromium is not installed (apt-get install chromium); the pages are checked in it"
+  exit 77
+fi
+
+project=$(new_project)
+cd "$project" || exit 1
+
+# probe PAGE: what the browser makes of the page (tests/pageprobe.html), one fact a line, into
+# the file facts.
+probe() {
+  "$browser" --headless --no-sandbox --disable-gpu --user-data-dir="$scratch/chromium" \
+    --allow-file-access-from-files --virtual-time-budget=20000 \
+    --dump-dom "file://$tools/tests/pageprobe.html?file://$(readlink -f "$1")" 2> /dev/null |
+    sed -n '/<pre id="out">/,/<\/pre>/p' | sed 's/<pre id="out">//; s/<\/pre>.*//' > "$scratch/facts"
+}
+
+# expect_pictures PAGE MARKED: every picture the page names loaded in the browser, is the file
+# of that name in the page's folder, and shows the layout (more than the two colours of the
+# empty grid); with MARKED=yes each also holds pixels of a legend colour. The folder holds
+# nothing else. The page runs no script and names nothing outside its folder.
+expect_pictures() {
+  page=$1 folder=${1%.html}_files
+  grep -q "^title" "$scratch/facts" || fail "$page did not load in the browser: $(cat "$scratch/facts")"
+  grep -q "^scripts	0$" "$scratch/facts" || fail "$page has script elements"
+  named=0
+  while IFS='	' read -r src width height colours marked; do
+    named=$((named + 1))
+    case $src in
+      "$folder"/*) ;;
+      *) fail "$page names the picture $src outside $folder" ;;
+    esac
+    [ -f "$src" ] || fail "$page names $src, which is not there"
+    [ "$width" -gt 0 ] && [ "$height" -gt 0 ] || fail "$src did not load in the browser"
+    [ "$colours" -gt 3 ] || fail "$src is blank ($colours colours)"
+    [ "$2" != yes ] || [ "$marked" -gt 0 ] || fail "$src marks nothing in a legend colour"
+  done <<EOF
+$(sed -n 's/^image	//p' "$scratch/facts")
+EOF
+  [ "$named" -gt 0 ] || fail "$page names no picture"
+  held=$(find "$folder" -type f | wc -l)
+  [ "$held" -eq "$named" ] || fail "$folder holds $held files, the page names $named"
+  if grep -Eiq '<script|(src|href)="[a-z]+:|(src|href)="//' "$page"; then
+    fail "$page has a script or names something outside itself"
+  fi
+}
+
+# DRCAA: the page's table holds the report's rules with their counts, the overview marks every
+# error and each rule with errors has its pictures; a clean layout's page says it is clean.
+# Each case: layout, total, rules with errors.
+for case in "711XXBAD 2 POLY.W M1.S" "711XX 0"; do
+  # shellcheck disable=SC2086 # the case's words become the arguments
+  set -- $case
+  layout=$1 total=$2
+  shift 2
+  run "DRCAA on $layout" DRCAA 700DRC "$layout" err
+  expect_status 0
+  expect_line "^  err.html drawn +[0-9.]+ s$"
+  expect_line "^DRCAA: the page for a browser: err.html$"
+  probe err.html
+  if [ "$total" -gt 0 ]; then expect_pictures err.html yes; else expect_pictures err.html no; fi
+  klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb | sed -n 's/^rule //p' > "$scratch/report"
+  sed -n 's/^row	rules	\([^	]*\)	\([^	]*\).*/\1 \2/p' "$scratch/facts" > "$scratch/table"
+  [ -s "$scratch/report" ] && cmp -s "$scratch/report" "$scratch/table" ||
+    fail "the rules of err.html for $layout are not the report's:
+$(cat "$scratch/table")
+report:
+$(cat "$scratch/report")"
+  overview=$(grep -c '^image	err_files/overview.png	' "$scratch/facts")
+  [ "$overview" -eq 1 ] || fail "err.html for $layout has no overview picture"
+  for rule in "$@"; do
+    grep -q ">$rule: 1 error</h2>" err.html || fail "err.html for $layout has no section of $rule"
+  done
+  pictures=$(grep -c '^image	' "$scratch/facts")
+  [ "$pictures" -eq $(($# + 1)) ] || fail "err.html for $layout names $pictures pictures, expected $(($# + 1))"
+  if [ "$total" -eq 0 ]; then
+    grep -q 'No errors: the layout passes all 8 rules' err.html || fail "the clean page does not say so"
+  else
+    grep -q "$total errors in $# rules of 8" err.html || fail "err.html does not sum up $total errors"
+  fi
+done
+
+# The kit's layer colours: the .lyp named as the layout, a solid colour for POLY; one that cannot
+# be read gives KLayout's defaults, never a failure.
+lyp() { # FILL-COLOUR: a layer file in the shape that kits ship
+  printf '<?xml version="1.0" encoding="utf-8"?>\n<layer-properties>\n'
+  for layer in "1/0 $1 I0 poly.drawing" "4/0 #0000ff I5 met1.drawing"; do
+    # shellcheck disable=SC2086
+    set -- $layer
+    printf ' <properties>\n  <frame-color>%s</frame-color>\n  <fill-color>%s</fill-color>\n' "$2" "$2"
+    printf '  <frame-brightness>0</frame-brightness>\n  <fill-brightness>0</fill-brightness>\n'
+    printf '  <dither-pattern>%s</dither-pattern>\n  <line-style/>\n  <valid>true</valid>\n' "$3"
+    printf '  <visible>true</visible>\n  <transparent>false</transparent>\n  <width>1</width>\n'
+    printf '  <marked>false</marked>\n  <xfill>false</xfill>\n  <animation>0</animation>\n'
+    printf '  <name>%s - %s</name>\n  <source>%s@1</source>\n </properties>\n' "$4" "$1" "$1"
+  done
+  printf ' <name>demo kit</name>\n</layer-properties>\n'
+}
+poly_pixels() {
+  klayout -b -r "$tools/tests/pixels.rb" -rd picture=err_files/overview.png -rd colour=12ab34 | cut -d' ' -f1
+}
+[ "$(poly_pixels)" -eq 0 ] || fail "the default colours already hold the colour of the .lyp"
+for case in "711xxbad.lyp|#12ab34|1" "KIT.LYP|#12ab34|1" "711xxbad.lyp|<broken|0"; do
+  file=${case%%|*} rest=${case#*|}
+  colour=${rest%|*} seen=${rest#*|}
+  rm -f ./*.lyp ./*.LYP
+  if [ "$colour" = "<broken" ]; then printf '<layer-properties>\n <properties>\n' > "$file"; else lyp "$colour" > "$file"; fi
+  run "DRCAA with $file ($colour)" DRCAA 700DRC 711XXBAD err
+  expect_status 0
+  probe err.html
+  expect_pictures err.html yes
+  pixels=$(poly_pixels)
+  if [ "$seen" -eq 1 ]; then
+    [ "$pixels" -gt 1000 ] || fail "the overview with $file is not in its POLY colour ($pixels pixels)"
+  else
+    [ "$pixels" -eq 0 ] || fail "the overview with a broken $file has its colour"
+    grep -q "cannot be read" err.lyrdb.log || fail "the broken $file is not named in err.lyrdb.log"
+  fi
+done
+rm -f ./*.lyp ./*.LYP
+
+# The page goes with its run: a run that fails, or one interrupted while it draws, leaves
+# neither the page nor the pictures of an earlier run, nor anything unfinished; the next good
+# run draws only its own pictures.
+printf 'poly = input(1, 0\r\n' > BROKEN.rul
+# Decks that stop the adapter after its pictures are drawn: one by an error, one waits to be
+# interrupted (the deck's Ruby reaches the adapter's own).
+cat > LATE.rul <<'EOF'
+Korax::Pages.singleton_class.prepend(Module.new { def drc(*args); super; raise "late failure"; end })
+eval(File.read(File.join($decks, "700drc.rul")))
+EOF
+cat > WAIT.rul <<'EOF'
+Korax::Pages.singleton_class.prepend(Module.new { def drc(*args); super; File.write("drawn", ""); loop { sleep 0.1 }; end })
+eval(File.read(File.join($decks, "700drc.rul")))
+EOF
+gone() { # what: the pages of the earlier run and every unfinished file are gone
+  for file in err.html err_files; do
+    [ ! -e "$file" ] || fail "$1: $file is still there"
+  done
+  leftovers=$(find . -name '.*.tmp')
+  [ -z "$leftovers" ] || fail "$1: unfinished files left: $leftovers"
+}
+for deck in BROKEN LATE; do
+  DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on 711XXBAD"
+  run "DRCAA, $deck deck" DRCAA "$deck" 711XXBAD err
+  expect_status 2
+  gone "DRCAA, $deck deck"
+done
+DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on 711XXBAD"
+rm -f drawn
+# shellcheck disable=SC2016 # perl's own variable
+setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' DRCAA WAIT 711XXBAD err > "$scratch/out" 2>&1 &
+starter=$!
+waited=0
+while [ ! -e drawn ] && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done
+[ -e drawn ] || fail "the WAIT deck never drew its pictures"
+kill -INT "-$starter"
+wait "$starter"
+gone "DRCAA interrupted after drawing"
+
+# An earlier page's pictures go; a folder of the page's name that holds something else is the
+# user's, and the run stops before it touches anything.
+DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on 711XXBAD"
+run "DRCAA on 711XX after 711XXBAD" DRCAA 700DRC 711XX err
+expect_status 0
+probe err.html
+expect_pictures err.html no
+rm -rf err_files
+mkdir err_files
+printf 'mine\n' > err_files/notes.txt
+run "DRCAA with a folder err_files of the user's" DRCAA 700DRC 711XX err
+expect_status 2
+expect_line "^DRCAA: err_files is not the folder of pictures of an earlier page"
+[ "$(cat err_files/notes.txt)" = mine ] || fail "DRCAA changed the user's err_files/notes.txt"
+[ ! -e err.html ] || fail "DRCAA wrote err.html beside the user's err_files"
+rm -rf err_files
+
+finish
