@@ -1,6 +1,7 @@
 # DRCAA: runs a KLayout DRC deck on a layout, writes the error report for the viewer and prints
 # each rule's count and the total. Violations are results: the status is 0 whenever the check
 # ran, 2 when it could not (a missing layout or deck, a deck that fails).
+load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "drcpage.rb")
 
 module Korax

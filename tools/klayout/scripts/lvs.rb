@@ -5,6 +5,7 @@
 # comparison could not run.
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
+load File.join(File.dirname(File.expand_path(__FILE__)), "lvspage.rb")
 
 module Korax
   # What a control file holds: the schematic when it overrides the batch line's, its
@@ -172,16 +173,26 @@ module Korax
     pair.first && pair.second && pair.status == RBA::NetlistCrossReference::Match
   end
 
-  # The verdict on the screen: a line per circuit pair, below it one per net, device and
-  # instance. Returns the counts of the summary line.
-  def self.show_verdict(cross)
-    counts = Hash.new(0)
+  # The verdict's rows: each circuit pair with a row per net, device and instance in it (kind,
+  # the layout's side, the schematic's, the pair), for the screen and the page.
+  def self.verdict_rows(cross)
+    circuits = []
     cross.each_circuit_pair do |pair|
-      say "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{verdict_of(pair)}"
       rows = []
       cross.each_net_pair(pair) { |net| rows << ["net", name_text(net.first), name_text(net.second), net] }
       cross.each_device_pair(pair) { |device| rows << ["device", device_text(device.first), device_text(device.second), device] }
       cross.each_subcircuit_pair(pair) { |sub| rows << ["instance", name_text(sub.first), name_text(sub.second), sub] }
+      circuits << [pair, rows]
+    end
+    circuits
+  end
+
+  # The verdict on the screen: a line per circuit pair, below it one per net, device and
+  # instance. Returns the counts of the summary line.
+  def self.show_verdict(cross)
+    counts = Hash.new(0)
+    verdict_rows(cross).each do |pair, rows|
+      say "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{verdict_of(pair)}"
       first = rows.map { |row| row[1].size }.max.to_i
       second = rows.map { |row| row[2].size }.max.to_i
       rows.each do |kind, a, b, item|
@@ -232,7 +243,8 @@ module Korax
     layout = find(Dir.pwd, layout_file)
     inputs = [["control file", control_path], ["schematic", find(Dir.pwd, schematic_name)], ["run file", run],
               ["extraction", extraction], ["layout", layout]]
-    results = Results.new("lvs", inputs, [lvsdb, "#{lvsdb}.log"])
+    results = Results.new("lvs", inputs, [lvsdb, "#{lvsdb}.log", Pages.page_path(lvsdb)])
+    Pages.clear_pictures(Pages.page_path(lvsdb))
 
     control_path or stop("control file #{control_file} not found")
     control = read_control(control_path)
@@ -286,7 +298,7 @@ module Korax
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    [matched, show_verdict(cross), layout_top.name, schematic_top.name]
+    [matched, show_verdict(cross), layout_top.name, schematic_top.name, cross, database]
   end
 
   # NLE's extraction database beside the extraction, when its netlist is the extraction's.
@@ -343,9 +355,10 @@ module Korax
     matched = engine.korax_compared
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
-    counts = show_verdict(engine.lvs_data.xref)
+    data = engine.lvs_data
+    counts = show_verdict(data.xref)
     engine._finish
-    [matched, counts, *tops]
+    [matched, counts, *tops, data.xref, data]
   end
 end
 
@@ -354,9 +367,19 @@ return unless $0 == __FILE__
 
 Korax.adapter("lvs") do
   job = Korax.gather(*Korax.words)
-  matched, counts, layout_top, schematic_top =
+  matched, counts, layout_top, schematic_top, cross, database =
     job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
+  page = Korax::Pages.page_path(job.lvsdb)
+  pages = Korax::Pages::Files.new(job.results, page)
+  Korax::Pages.lvs(pages, cross, database,
+                   Korax::Pages::LvsRun.new(layout: job.layout, layout_name: job.layout_name, schematic: job.schematic,
+                                            subcircuit: job.control.subcircuit, control: job.control.path,
+                                            lvsdb: job.lvsdb, written: File.exist?(job.results.temporary(job.lvsdb)),
+                                            matched: matched, summary: counts, layout_top: layout_top,
+                                            schematic_top: schematic_top))
+  Korax.finished("#{Korax.shown(page)} drawn")
   written = job.results.commit(job.lvsdb)
+  pages.commit
   log = Korax.keep_log
   job.results.discard
 
@@ -369,6 +392,7 @@ Korax.adapter("lvs") do
     Korax.say "lvs: to see it over the layout: klayout #{Korax.shown(job.layout || job.layout_name + ".gds")} " \
               "-mn #{Korax.shown(job.lvsdb)}  (the netlist browser)"
   end
+  Korax.say "lvs: the page for a browser: #{Korax.shown(page)}"
   Korax.say "lvs: KLayout's log: #{Korax.shown(log)}" if log && !matched && File.size?(log)
   exit(matched ? 0 : 1)
 end

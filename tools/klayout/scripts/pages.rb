@@ -5,7 +5,6 @@
 # whatever the size of the layout, in the layer colours of the project's .lyp file when it has
 # one and KLayout's defaults otherwise.
 require "fileutils"
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
 
 module Korax
   module Pages

@@ -31,6 +31,7 @@ run "installed DRCAA" DRCAA 700DRC 711XXBAD err
 expect_status 0
 expect_line "^DRCAA: rules 700DRC \($installed/decks/700drc.rul\) on layout 711XXBAD \(711xxbad.gds\)$"
 expect_line "^DRCAA: 2 errors in total, written to err.lyrdb$"
+[ -f err.html ] && [ -f err_files/overview.png ] || fail "the installed DRCAA drew no page"
 
 run "installed NLE" NLE 700NLE 711XX 711XX
 expect_status 0

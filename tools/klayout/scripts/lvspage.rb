@@ -1,0 +1,152 @@
+# lvs's page: LAYOUT.html beside LAYOUT.lvsdb, with the verdict, its summary, the tables of
+# circuits, nets and devices as the screen shows them (those without a partner first), and on a
+# mismatch a picture of the layout with what differs drawn over it.
+load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
+
+module Korax
+  module Pages
+    # What the page says of the run: the files compared and the verdict's summary.
+    LvsRun = Struct.new(:layout, :layout_name, :schematic, :subcircuit, :control, :lvsdb, :written,
+                        :matched, :summary, :layout_top, :schematic_top, keyword_init: true)
+
+    # cross: the comparison; database: the extraction with its shapes, or nil without them.
+    def self.lvs(files, cross, database, run)
+      circuits = Korax.verdict_rows(cross)
+      lvsdb = Korax.shown(run.lvsdb)
+      layout = run.layout ? Korax.shown(run.layout) : "#{run.layout_name}.gds"
+      verdict = if run.matched
+                  "MATCH - the layout #{run.layout_top} is the schematic #{run.schematic_top}"
+                else
+                  "MISMATCH - the layout #{run.layout_top} differs from the schematic #{run.schematic_top}"
+                end
+      facts_rows = [["Layout", html(layout)],
+                    ["Schematic", "#{html(Korax.shown(run.schematic))}, subcircuit #{html(run.subcircuit)}"],
+                    ["Control file", html(Korax.shown(run.control))],
+                    ["Compared", html(now)]]
+      if run.written
+        facts_rows << ["Results", "#{html(lvsdb)}, for the viewer's netlist browser: " \
+                                  "<code>klayout #{html(layout)} -mn #{html(lvsdb)}</code>"]
+      end
+      body = facts(facts_rows)
+      body << %(<p class="verdict">#{html(verdict)} (#{html(run.summary)}).</p>\n)
+      body << lvs_picture(files, circuits, database, run) unless run.matched
+      circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
+        body << lvs_circuit(pair, rows)
+      end
+      files.write("LVS of #{run.layout_name}: #{run.matched ? "MATCH" : "MISMATCH"}", body)
+    end
+
+    def self.unpartnered?(pair)
+      pair.first.nil? || pair.second.nil?
+    end
+
+    # A circuit pair's table, the rows without a partner first and otherwise in the screen's order.
+    def self.lvs_circuit(pair, rows)
+      title = "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: " +
+              Korax.verdict_of(pair)
+      ordered = rows.each_with_index.sort_by { |(_, _, _, item), index| [unpartnered?(item) ? 0 : 1, index] }
+      cells = ordered.map do |(kind, layout, schematic, item), _|
+        verdict = Korax.verdict_of(item)
+        bad = !Korax.matched?(item)
+        %(<tr#{bad ? ' class="bad"' : ""}><td>#{html(kind)}</td><td>#{html(layout)}</td>) +
+          %(<td>#{html(schematic)}</td><td>#{html(verdict)}</td></tr>\n)
+      end
+      "<h2>#{html(title)}</h2>\n<table class=\"pairs\">\n" \
+        "<tr><th>Kind</th><th>Layout</th><th>Schematic</th><th>Verdict</th></tr>\n#{cells.join}</table>\n"
+    end
+
+    # The layout with the nets and devices of the layout's side that have no partner, or whose
+    # partner differs, drawn over it. What only the schematic has has no place on the layout.
+    def self.lvs_picture(files, circuits, database, run)
+      unless database && run.layout
+        return "<p>No picture: the extraction that was compared has no shapes " \
+               "(NLE leaves them in #{html(run.layout_name)}.l2n beside the extraction).</p>\n"
+      end
+      shapes = NetShapes.new(database)
+      marks = []
+      frames = []
+      circuits.each do |pair, rows|
+        next unless pair.first
+        rows.each do |kind, _, _, item|
+          next if item.first.nil? || Korax.matched?(item) || !%w[net device].include?(kind)
+          colour = item.second.nil? ? NO_PARTNER : DIFFERS
+          found = kind == "net" ? shapes.net(pair.first, item.first) : shapes.device(pair.first, item.first)
+          next unless found
+          box, polygons = found
+          polygons.each { |polygon| marks << [polygon, colour, true] }
+          frames << [box, colour]
+        end
+      end
+      drawing = Drawing.new(run.layout)
+      window = Drawing.window(drawing.extent, *OVERVIEW, 1.05)
+      path, address = files.picture("differences.png")
+      drawing.draw(path, OVERVIEW, window, marks + Drawing.frames(frames, window, OVERVIEW))
+      used = frames.map(&:last).uniq
+      entries = [[NO_PARTNER, "no partner"], [DIFFERS, "differs from its partner"]].select { |c, _| used.include?(c) }
+      caption = if entries.empty?
+                  "Nothing of the layout's side differs: what has no partner is in the schematic only."
+                else
+                  "The layout's nets and devices that do not match: #{legend(entries)}. " \
+                    "Those of the schematic without a partner are in the tables only."
+                end
+      figure(address, OVERVIEW, "The layout #{run.layout_name} with what does not match drawn over it", caption)
+    end
+
+    # The shapes of the extraction's nets and devices, in micrometres where the top cell has them.
+    # The comparison hands out its circuits, nets and devices as constants; they are looked up in
+    # the extraction's netlist for what only its own objects tell (their circuit, its instances).
+    class NetShapes
+      def initialize(database)
+        @database = database
+        @netlist = database.netlist
+        @dbu = database.internal_layout.dbu
+        @layers = database.layer_names.map { |name| database.layer_by_name(name) }.compact
+        @budget = MAX_NET_SHAPES
+        @to_top = {}
+      end
+
+      # [box, polygons] of a net; the polygons stop once the picture has its fill of them.
+      def net(circuit, net)
+        circuit = @netlist.circuit_by_name(circuit.name) or return nil
+        net = circuit.net_by_cluster_id(net.cluster_id) or return nil
+        trans = to_top(circuit)
+        polygons = []
+        box = RBA::DBox.new
+        @layers.each do |layer|
+          @database.shapes_of_net(net, layer, true).each do |polygon|
+            shape = polygon.to_dtype(@dbu).transformed(trans)
+            box += shape.bbox
+            next if @budget <= 0
+            @budget -= 1
+            polygons << shape
+          end
+        end
+        box.empty? ? nil : [box, polygons]
+      end
+
+      def device(circuit, device)
+        circuit = @netlist.circuit_by_name(circuit.name) or return nil
+        abstract = device.device_abstract or return nil
+        cell = @database.internal_layout.cell(abstract.cell_index) or return nil
+        return nil if cell.dbbox.empty?
+        box = cell.dbbox.transformed(to_top(circuit) * device.trans)
+        [box, [box]]
+      end
+
+      private
+
+      # A circuit below the top is shown where its first instance puts it.
+      def to_top(circuit, depth = 0)
+        @to_top[circuit.name] ||= begin
+          parent = nil
+          circuit.each_ref { |subcircuit| parent ||= subcircuit }
+          if parent.nil? || depth > 100
+            RBA::DCplxTrans.new
+          else
+            to_top(parent.circuit, depth + 1) * parent.trans
+          end
+        end
+      end
+    end
+  end
+end
