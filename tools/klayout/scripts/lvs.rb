@@ -355,10 +355,12 @@ module Korax
     matched = engine.korax_compared
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
-    data = engine.lvs_data
-    counts = show_verdict(data.xref)
+    counts = show_verdict(engine.lvs_data.xref)
     engine._finish
-    [matched, counts, *tops, data.xref, data]
+    # The engine takes its comparison with it; the page reads it back from the database written.
+    database = RBA::LayoutVsSchematic.new
+    database.read($report)
+    [matched, counts, *tops, database.xref, database]
   end
 end
 

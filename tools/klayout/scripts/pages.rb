@@ -81,18 +81,17 @@ module Korax
 
     # The page and its pictures, written under their temporary names and put in place by commit.
     class Files
-      attr_reader :folder
-
       def initialize(results, page)
         @results = results
         @page = page
         @folder = Pages.folder_path(page)
         @pictures = results.temporary(@folder)
-        FileUtils.mkdir_p(@pictures)
       end
 
-      # Where a picture is drawn, and its address in the page.
+      # Where a picture is drawn, and its address in the page. The folder is made with the
+      # first picture: a page without pictures has none.
       def picture(name)
+        FileUtils.mkdir_p(@pictures)
         [File.join(@pictures, name), Pages.address("#{File.basename(@folder)}/#{name}")]
       end
 

@@ -31,14 +31,16 @@ probe() {
 
 # expect_pictures PAGE MARKED: every picture the page names loaded in the browser, is the file
 # of that name in the page's folder, and shows the layout (more than the two colours of the
-# empty grid); with MARKED=yes each also holds pixels of a legend colour. The folder holds
-# nothing else. The page runs no script and names nothing outside its folder.
+# empty grid); with MARKED=yes each also holds pixels of a legend colour, with MARKED=none the
+# page has no picture and no folder. The folder holds nothing else. The page runs no script
+# and names nothing outside its folder.
 expect_pictures() {
   page=$1 folder=${1%.html}_files
   grep -q "^title" "$scratch/facts" || fail "$page did not load in the browser: $(cat "$scratch/facts")"
   grep -q "^scripts	0$" "$scratch/facts" || fail "$page has script elements"
   named=0
   while IFS='	' read -r src width height colours marked; do
+    [ -n "$src" ] || continue
     named=$((named + 1))
     case $src in
       "$folder"/*) ;;
@@ -51,9 +53,14 @@ expect_pictures() {
   done <<EOF
 $(sed -n 's/^image	//p' "$scratch/facts")
 EOF
-  [ "$named" -gt 0 ] || fail "$page names no picture"
-  held=$(find "$folder" -type f | wc -l)
-  [ "$held" -eq "$named" ] || fail "$folder holds $held files, the page names $named"
+  if [ "$2" = none ]; then
+    [ "$named" -eq 0 ] || fail "$page names $named pictures, expected none"
+    [ ! -e "$folder" ] || fail "$page has no pictures, but a folder $folder"
+  else
+    [ "$named" -gt 0 ] || fail "$page names no picture"
+    held=$(find "$folder" -type f | wc -l)
+    [ "$held" -eq "$named" ] || fail "$folder holds $held files, the page names $named"
+  fi
   if grep -Eiq '<script|(src|href)="[a-z]+:|(src|href)="//' "$page"; then
     fail "$page has a script or names something outside itself"
   fi
@@ -188,5 +195,75 @@ expect_line "^DRCAA: err_files is not the folder of pictures of an earlier page"
 [ "$(cat err_files/notes.txt)" = mine ] || fail "DRCAA changed the user's err_files/notes.txt"
 [ ! -e err.html ] || fail "DRCAA wrote err.html beside the user's err_files"
 rm -rf err_files
+
+# lvs: the page's tables are the rows of the screen's verdict, those without a partner first;
+# on a mismatch the picture shows what of the layout differs, on a match there is none. The
+# comparison built in and a kit's LVS deck, and a mismatch without the extraction's shapes.
+NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
+printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
+printf 'load "%s"\r\n' "$tools/examples/kitlvs.lvs" > KITLVS.rul
+printf '.deck KITLVS\r\n' > kit.lvs
+# Each case: description, control file, the schematic's R2 (none: left out), status, the verdict
+# of the table's first row, pictures.
+while IFS='|' read -r name control r2 expected first pictures; do
+  [ -n "$name" ] || continue
+  if [ "$r2" = none ]; then
+    wrap sim/711xx.net LVSMOD.21 | grep -v '^R2 ' > 711XX.NET
+  else
+    wrap sim/711xx.net LVSMOD.21 | sed "s/^R2 MID 0 1K/R2 MID 0 $r2/" > 711XX.NET
+  fi
+  [ "$name" != "no shapes" ] || mv 711XX.l2n "$scratch/711XX.l2n"
+  run "lvs, $name" lvs "$control" 711XX.net test.lay
+  expect_status "$expected"
+  expect_line "^  711XX.html drawn +[0-9.]+ s$"
+  expect_line "^lvs: the page for a browser: 711XX.html$"
+  probe 711XX.html
+  expect_pictures 711XX.html "$pictures"
+  printf '%s\n' "$out" |
+    sed -nE 's/^  (net|device|instance) +(.*[^ ]) += (.*[^ ]) {2,}([^ ].*)$/\1	\2	\3	\4/p' | sort > "$scratch/screen"
+  sed -n 's/^row	pairs	//p' "$scratch/facts" > "$scratch/table"
+  sort "$scratch/table" > "$scratch/sorted"
+  [ -s "$scratch/screen" ] && cmp -s "$scratch/sorted" "$scratch/screen" ||
+    fail "lvs, $name: the rows of 711XX.html are not the screen's:
+$(cat "$scratch/table")
+screen:
+$(cat "$scratch/screen")"
+  # No row without a partner after one with a partner.
+  order=$(cut -f4 "$scratch/table" | sed 's/^no partner$/0/; /^0$/!s/.*/1/' | tr -d '\n')
+  case $order in
+    *10*) fail "lvs, $name: a row without a partner follows one with a partner: $order" ;;
+  esac
+  [ "$(head -n 1 "$scratch/table" | cut -f4)" = "$first" ] || fail "lvs, $name: the first row is $(head -n 1 "$scratch/table")"
+  if [ "$expected" -eq 0 ]; then verdict=MATCH; else verdict=MISMATCH; fi
+  grep -q "<title>LVS of 711XX: $verdict</title>" 711XX.html || fail "lvs, $name: 711XX.html does not say $verdict"
+  if [ "$r2" = none ]; then
+    grep -q "^device	R\\$[12] (RES R=1000)	-	no partner$" "$scratch/table" ||
+      fail "lvs, $name: the table has no row of the layout's device without a partner"
+  fi
+  if [ "$name" = "no shapes" ]; then
+    grep -q 'No picture: the extraction that was compared has no shapes' 711XX.html ||
+      fail "lvs, no shapes: the page does not say why it has no picture"
+    mv "$scratch/711XX.l2n" 711XX.l2n
+  fi
+done <<'TABLE'
+a match|control.lvs|1K|0|match|none
+a device too few in the schematic|control.lvs|none|1|no partner|yes
+R2 of another value|control.lvs|1.5K|1|MISMATCH|yes
+a device too few, the kit's LVS deck|kit.lvs|none|1|no partner|yes
+no shapes|control.lvs|none|1|no partner|none
+TABLE
+
+# What has no partner is drawn in its colour: more of it with a device too few than with R2 of
+# another value, where every device and net of the layout has its partner.
+red_pixels() {
+  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1
+  klayout -b -r "$tools/tests/pixels.rb" -rd picture=711XX_files/differences.png -rd colour=ff3030 | cut -d' ' -f1
+}
+wrap sim/711xx.net LVSMOD.21 | grep -v '^R2 ' > 711XX.NET
+unpartnered=$(red_pixels)
+wrap sim/711xx.net LVSMOD.21 | sed "s/^R2 MID 0 1K/R2 MID 0 1.5K/" > 711XX.NET
+differing=$(red_pixels)
+[ "$unpartnered" -gt 100 ] && [ "$differing" -lt "$unpartnered" ] ||
+  fail "what has no partner is not drawn in its colour ($unpartnered pixels, $differing with R2 changed)"
 
 finish
