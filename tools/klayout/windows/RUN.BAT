@@ -69,9 +69,12 @@ if "%~1"=="" exit /b 0
 if exist "%~1\KLayout\klayout_app.exe" set "klayout=%~1\KLayout\klayout_app.exe"
 exit /b 0
 
-rem An unfinished file that the script listed, named the host's way or with forward slashes.
+rem An unfinished file that the script listed, named the host's way or with forward slashes; a
+rem folder (a page's pictures) goes with all it holds.
 :remove
 set "unfinished=%~1"
 set "unfinished=%unfinished:/=\%"
-if exist "%unfinished%" del /f /q "%unfinished%"
+if exist "%unfinished%\*" (
+  rd /s /q "%unfinished%"
+) else if exist "%unfinished%" del /f /q "%unfinished%"
 exit /b 0
