@@ -2,7 +2,9 @@
 # The cost of the DRCAA adapter over KLayout itself: the same kit-style deck
 # (tools/klayout/examples/kitdrc.drc) on the same generated layout of tens of megabytes, run
 # as DRCAA KIT LAYOUT err and as klayout -b -r kitdrc.drc with the same globals, timed side by
-# side with hyperfine (target: the adapter at most 5 % slower). Figures, not a gate.
+# side with hyperfine (target: the adapter at most 5 % slower). Beside them the adapter with
+# its page for the browser (err.html and its pictures) left out, for the cost of the page
+# (target: at most 5 %). Figures, not a gate.
 # Usage: bench/klayout.sh [COPIES]    (COPIES x COPIES flat copies of the demo divider; 250,
 #                                     about 40 MB)
 set -eu
@@ -57,14 +59,35 @@ plain_total=$(klayout -b -r "$source_dir/tools/klayout/tests/reportcheck.rb" -rd
 echo "errors found: DRCAA $adapter_total, klayout -b -r $plain_total"
 [ "$adapter_total" = "$plain_total" ] || { echo "the two runs found different errors"; exit 1; }
 
+# The same adapter without its page: a copy of the adapters whose page module draws and
+# writes nothing.
+cp -r "$source_dir/tools/klayout" nopage
+cat >> nopage/scripts/drcpage.rb <<'RUBY'
+module Korax
+  module Pages
+    def self.drc(*) end
+
+    class Files
+      def commit; end
+    end
+  end
+end
+RUBY
+page_time=$(sed -n 's/^  err.html drawn  *\([0-9.]*\) s$/\1/p' adapter.out)
+echo "the page (err.html and its pictures) drawn in $page_time s by the adapter's own clock"
+
 hyperfine --warmup 1 --runs 5 --export-json times.json \
   --command-name "DRCAA" "$source_dir/tools/klayout/bin/DRCAA KIT BIG err > /dev/null" \
+  --command-name "DRCAA without the page" "nopage/bin/DRCAA KIT BIG err > /dev/null" \
   --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd report=plain.lyrdb -rd thr=$threads > /dev/null"
 
 python3 - times.json <<'PY'
 import json, sys
 runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 adapter, plain = runs["DRCAA"]["mean"], runs["klayout -b -r"]["mean"]
+nopage = runs["DRCAA without the page"]["mean"]
 print(f"DRCAA {adapter:.2f} s, klayout -b -r {plain:.2f} s: the adapter takes "
       f"{(adapter / plain - 1) * 100:+.1f} % (target: at most +5 %)")
+print(f"DRCAA {adapter:.2f} s, without the page {nopage:.2f} s: the page takes "
+      f"{(adapter / nopage - 1) * 100:+.1f} % (target: at most +5 %)")
 PY

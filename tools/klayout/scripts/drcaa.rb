@@ -48,8 +48,7 @@ Korax.adapter("DRCAA") do
   database = RBA::ReportDatabase.new("")
   database.load($report)
   pages = Korax::Pages::Files.new(results, page)
-  Korax::Pages.drc(pages, database, Korax::Pages::DrcRun.new(rules: rules, deck: deck, layout: layout,
-                                                              layout_name: layout_name, report: report))
+  Korax::Pages.drc(pages, database, rules: rules, deck: deck, layout: layout, layout_name: layout_name, report: report)
   Korax.finished("#{Korax.shown(page)} drawn")
   categories = []
   database.each_category { |category| categories << category }

@@ -63,24 +63,23 @@ module Korax
       end
     end
 
-    # run: rules (the name given), deck, layout, layout_name, report (where it will be).
-    DrcRun = Struct.new(:rules, :deck, :layout, :layout_name, :report, keyword_init: true)
-
-    def self.drc(files, database, run)
+    # rules: the name given; report: where the report will be.
+    def self.drc(files, database, rules:, deck:, layout:, layout_name:, report:)
       categories = []
       database.each_category { |category| categories << category }
       total = categories.sum(&:num_items)
       failed = categories.select { |category| category.num_items > 0 }
       colour = failed.each_with_index.to_h { |category, index| [category.rdb_id, PALETTE[index % PALETTE.size]] }
-      drawing = Drawing.new(run.layout)
+      drawing = Drawing.new(layout)
       errors = ReportErrors.new(database)
-      report = Korax.shown(run.report)
-      layout = Korax.shown(run.layout)
+      report = Korax.shown(report)
+      shown_layout = Korax.shown(layout)
 
-      body = facts([["Layout", "#{html(layout)} (top cell #{html(database.top_cell_name)})"],
-                    ["Rule deck", "#{html(run.rules)} (#{html(Korax.shown(run.deck))})"],
+      body = facts([["Layout", "#{html(shown_layout)} (top cell #{html(database.top_cell_name)})"],
+                    ["Rule deck", "#{html(rules)} (#{html(Korax.shown(deck))})"],
                     ["Checked", html(now)],
-                    ["Report", "#{html(report)}, for the viewer: <code>klayout #{html(layout)} -m #{html(report)}</code>"]])
+                    ["Report", "#{html(report)}, for the viewer: " \
+                               "<code>klayout #{html(shown_layout)} -m #{html(report)}</code>"]])
       body << if total.zero?
                 "<p class=\"verdict\">No errors: the layout passes all #{plural(categories.size, "rule")} of the deck.</p>\n"
               else
@@ -108,7 +107,7 @@ module Korax
       failed.each_with_index do |category, index|
         body << drc_rule(files, drawing, errors, category, index, colour[category.rdb_id], report)
       end
-      title = "DRC of #{run.layout_name}: #{total.zero? ? "no errors" : plural(total, "error")}"
+      title = "DRC of #{layout_name}: #{total.zero? ? "no errors" : plural(total, "error")}"
       files.write(title, body)
     end
 

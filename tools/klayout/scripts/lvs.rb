@@ -373,12 +373,7 @@ Korax.adapter("lvs") do
     job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
   page = Korax::Pages.page_path(job.lvsdb)
   pages = Korax::Pages::Files.new(job.results, page)
-  Korax::Pages.lvs(pages, cross, database,
-                   Korax::Pages::LvsRun.new(layout: job.layout, layout_name: job.layout_name, schematic: job.schematic,
-                                            subcircuit: job.control.subcircuit, control: job.control.path,
-                                            lvsdb: job.lvsdb, written: File.exist?(job.results.temporary(job.lvsdb)),
-                                            matched: matched, summary: counts, layout_top: layout_top,
-                                            schematic_top: schematic_top))
+  Korax::Pages.lvs(pages, job, cross, database, matched: matched, summary: counts, tops: [layout_top, schematic_top])
   Korax.finished("#{Korax.shown(page)} drawn")
   written = job.results.commit(job.lvsdb)
   pages.commit

@@ -5,35 +5,32 @@ load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
 
 module Korax
   module Pages
-    # What the page says of the run: the files compared and the verdict's summary.
-    LvsRun = Struct.new(:layout, :layout_name, :schematic, :subcircuit, :control, :lvsdb, :written,
-                        :matched, :summary, :layout_top, :schematic_top, keyword_init: true)
-
-    # cross: the comparison; database: the extraction with its shapes, or nil without them.
-    def self.lvs(files, cross, database, run)
+    # job: lvs's run (Korax::Run); cross: the comparison; database: the extraction with its
+    # shapes, or nil without them; tops: the names of the layout's and the schematic's circuit.
+    def self.lvs(files, job, cross, database, matched:, summary:, tops:)
       circuits = Korax.verdict_rows(cross)
-      lvsdb = Korax.shown(run.lvsdb)
-      layout = run.layout ? Korax.shown(run.layout) : "#{run.layout_name}.gds"
-      verdict = if run.matched
-                  "MATCH - the layout #{run.layout_top} is the schematic #{run.schematic_top}"
+      lvsdb = Korax.shown(job.lvsdb)
+      layout = job.layout ? Korax.shown(job.layout) : "#{job.layout_name}.gds"
+      verdict = if matched
+                  "MATCH - the layout #{tops[0]} is the schematic #{tops[1]}"
                 else
-                  "MISMATCH - the layout #{run.layout_top} differs from the schematic #{run.schematic_top}"
+                  "MISMATCH - the layout #{tops[0]} differs from the schematic #{tops[1]}"
                 end
       facts_rows = [["Layout", html(layout)],
-                    ["Schematic", "#{html(Korax.shown(run.schematic))}, subcircuit #{html(run.subcircuit)}"],
-                    ["Control file", html(Korax.shown(run.control))],
+                    ["Schematic", "#{html(Korax.shown(job.schematic))}, subcircuit #{html(job.control.subcircuit)}"],
+                    ["Control file", html(Korax.shown(job.control.path))],
                     ["Compared", html(now)]]
-      if run.written
+      if File.exist?(job.results.temporary(job.lvsdb))
         facts_rows << ["Results", "#{html(lvsdb)}, for the viewer's netlist browser: " \
                                   "<code>klayout #{html(layout)} -mn #{html(lvsdb)}</code>"]
       end
       body = facts(facts_rows)
-      body << %(<p class="verdict">#{html(verdict)} (#{html(run.summary)}).</p>\n)
-      body << lvs_picture(files, circuits, database, run) unless run.matched
+      body << %(<p class="verdict">#{html(verdict)} (#{html(summary)}).</p>\n)
+      body << lvs_picture(files, circuits, database, job) unless matched
       circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
         body << lvs_circuit(pair, rows)
       end
-      files.write("LVS of #{run.layout_name}: #{run.matched ? "MATCH" : "MISMATCH"}", body)
+      files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body)
     end
 
     def self.unpartnered?(pair)
@@ -57,10 +54,10 @@ module Korax
 
     # The layout with the nets and devices of the layout's side that have no partner, or whose
     # partner differs, drawn over it. What only the schematic has has no place on the layout.
-    def self.lvs_picture(files, circuits, database, run)
-      unless database && run.layout
+    def self.lvs_picture(files, circuits, database, job)
+      unless database && job.layout
         return "<p>No picture: the extraction that was compared has no shapes " \
-               "(NLE leaves them in #{html(run.layout_name)}.l2n beside the extraction).</p>\n"
+               "(NLE leaves them in #{html(job.layout_name)}.l2n beside the extraction).</p>\n"
       end
       shapes = NetShapes.new(database)
       marks = []
@@ -77,7 +74,7 @@ module Korax
           frames << [box, colour]
         end
       end
-      drawing = Drawing.new(run.layout)
+      drawing = Drawing.new(job.layout)
       window = Drawing.window(drawing.extent, *OVERVIEW, 1.05)
       path, address = files.picture("differences.png")
       drawing.draw(path, OVERVIEW, window, marks + Drawing.frames(frames, window, OVERVIEW))
@@ -89,7 +86,7 @@ module Korax
                   "The layout's nets and devices that do not match: #{legend(entries)}. " \
                     "Those of the schematic without a partner are in the tables only."
                 end
-      figure(address, OVERVIEW, "The layout #{run.layout_name} with what does not match drawn over it", caption)
+      figure(address, OVERVIEW, "The layout #{job.layout_name} with what does not match drawn over it", caption)
     end
 
     # The shapes of the extraction's nets and devices, in micrometres where the top cell has them.

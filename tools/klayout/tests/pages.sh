@@ -147,11 +147,11 @@ printf 'poly = input(1, 0\r\n' > BROKEN.rul
 # Decks that stop the adapter after its pictures are drawn: one by an error, one waits to be
 # interrupted (the deck's Ruby reaches the adapter's own).
 cat > LATE.rul <<'EOF'
-Korax::Pages.singleton_class.prepend(Module.new { def drc(*args); super; raise "late failure"; end })
+Korax::Pages.singleton_class.prepend(Module.new { def drc(*args, **options); super; raise "late failure"; end })
 eval(File.read(File.join($decks, "700drc.rul")))
 EOF
 cat > WAIT.rul <<'EOF'
-Korax::Pages.singleton_class.prepend(Module.new { def drc(*args); super; File.write("drawn", ""); loop { sleep 0.1 }; end })
+Korax::Pages.singleton_class.prepend(Module.new { def drc(*args, **options); super; File.write("drawn", ""); loop { sleep 0.1 }; end })
 eval(File.read(File.join($decks, "700drc.rul")))
 EOF
 gone() { # what: the pages of the earlier run and every unfinished file are gone
@@ -161,10 +161,12 @@ gone() { # what: the pages of the earlier run and every unfinished file are gone
   leftovers=$(find . -name '.*.tmp')
   [ -z "$leftovers" ] || fail "$1: unfinished files left: $leftovers"
 }
-for deck in BROKEN LATE; do
+for case in "BROKEN|failed at line 1" "LATE|late failure$"; do
+  deck=${case%%|*}
   DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on 711XXBAD"
   run "DRCAA, $deck deck" DRCAA "$deck" 711XXBAD err
   expect_status 2
+  expect_line "^DRCAA: .*${case#*|}"
   gone "DRCAA, $deck deck"
 done
 DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on 711XXBAD"
@@ -173,7 +175,7 @@ rm -f drawn
 setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' DRCAA WAIT 711XXBAD err > "$scratch/out" 2>&1 &
 starter=$!
 waited=0
-while [ ! -e drawn ] && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done
+while [ ! -e drawn ] && [ $waited -lt 600 ]; do sleep 0.1; waited=$((waited + 1)); done
 [ -e drawn ] || fail "the WAIT deck never drew its pictures"
 kill -INT "-$starter"
 wait "$starter"
