@@ -357,10 +357,7 @@ module Korax
     engine.lvs_data.write($report) unless engine.korax_reported
     counts = show_verdict(engine.lvs_data.xref)
     engine._finish
-    # The engine takes its comparison with it; the page reads it back from the database written.
-    database = RBA::LayoutVsSchematic.new
-    database.read($report)
-    [matched, counts, *tops, database.xref, database]
+    [matched, counts, *tops]
   end
 end
 

@@ -5,10 +5,18 @@ load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
 
 module Korax
   module Pages
-    # job: lvs's run (Korax::Run); cross: the comparison; database: the extraction with its
-    # shapes, or nil without them; tops: the names of the layout's and the schematic's circuit.
+    # job: lvs's run (Korax::Run); cross: the comparison and database the extraction with its
+    # shapes, both nil when a deck compared (its engine takes them with it when it ends; the
+    # page reads them back from the results database written); tops: the names of the
+    # layout's and the schematic's circuit.
     def self.lvs(files, job, cross, database, matched:, summary:, tops:)
-      circuits = Korax.verdict_rows(cross)
+      written = File.exist?(job.results.temporary(job.lvsdb))
+      if cross.nil? && written
+        database = RBA::LayoutVsSchematic.new
+        database.read(job.results.temporary(job.lvsdb))
+        cross = database.xref
+      end
+      circuits = cross ? Korax.verdict_rows(cross) : []
       lvsdb = Korax.shown(job.lvsdb)
       layout = job.layout ? Korax.shown(job.layout) : "#{job.layout_name}.gds"
       verdict = if matched
@@ -20,7 +28,7 @@ module Korax
                     ["Schematic", "#{html(Korax.shown(job.schematic))}, subcircuit #{html(job.control.subcircuit)}"],
                     ["Control file", html(Korax.shown(job.control.path))],
                     ["Compared", html(now)]]
-      if File.exist?(job.results.temporary(job.lvsdb))
+      if written
         facts_rows << ["Results", "#{html(lvsdb)}, for the viewer's netlist browser: " \
                                   "<code>klayout #{html(layout)} -mn #{html(lvsdb)}</code>"]
       end
