@@ -158,7 +158,7 @@ class Installed : public ::testing::Test, public wineconsole {
     ASSERT_FALSE(installer.empty()) << "no installer in " << variable("KORAX_WINDOWS_PACKAGES");
     scratch home;
     ASSERT_EQ(wine(home, {"cmd", "/c", "ver"}, home.path()).status, 0);  // wine's own files first
-    before = new std::set<std::string>(drivecontents());
+    before = drivecontents();
     run install = wine(home, {installer, "/S"}, home.path());
     ASSERT_EQ(install.status, 0) << install.output;
     fs::create_directories(klayoutfolder());
@@ -168,17 +168,17 @@ class Installed : public ::testing::Test, public wineconsole {
   // Without a console, in `directory`, with the stand-in's record in calls.txt of the scratch.
   run windows(const std::vector<std::string>& arguments, const std::string& directory,
               std::vector<std::string> extra = {}) {
-    extra.push_back("KORAX_KLAYOUT_CALLS=" + winepath(home.file("calls.txt")));
+    extra.push_back(callsrecord());
     return wine(home, arguments, directory, extra);
   }
 
   // A step typed at the Command Prompt of the project, found on the PATH that the installer set.
   void step(const std::string& name, const std::string& directory) {
-    start(
-        {"wine",
-         {"cmd", "/c", name},
-         wineenvironment(home.path(), {"KORAX_KLAYOUT_CALLS=" + winepath(home.file("calls.txt"))}),
-         directory});
+    start({"wine", {"cmd", "/c", name}, wineenvironment(home.path(), {callsrecord()}), directory});
+  }
+
+  std::string callsrecord() const {
+    return "KORAX_KLAYOUT_CALLS=" + winepath(home.file("calls.txt"));
   }
 
   // The stand-in's record of its calls since the last, each line made plain.
@@ -191,7 +191,7 @@ class Installed : public ::testing::Test, public wineconsole {
   }
 
   static inline std::string installer;
-  static inline std::set<std::string>* before = nullptr;
+  static inline std::optional<std::set<std::string>> before;
   scratch home;
 };
 
@@ -374,15 +374,22 @@ TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
 }
 
 TEST_F(Installed, TheUninstallerRemovesAllItInstalled) {
-  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(before) << "the contents before the install were not taken";
   fs::remove_all(klayoutfolder());
   run uninstall = windows({installed + "\\Uninstall.exe", "/S"}, home.path());
   EXPECT_EQ(uninstall.status, 0) << uninstall.output;
-  // The uninstaller runs on from a copy of itself in the temporary folder.
+  // The uninstaller runs on from a copy of itself in the temporary folder; the PATH is the last
+  // it mends.
+  auto pathclean = [&] {
+    std::optional<std::string> path = registry(home, "HKCU\\Environment", "PATH");
+    return !path || path->find("KORAX") == std::string::npos;
+  };
   auto deadline = std::chrono::steady_clock::now() + patience();
-  while (fs::exists(installfolder()) && std::chrono::steady_clock::now() < deadline)
+  while ((fs::exists(installfolder()) || !pathclean()) &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(installfolder()));
+  EXPECT_TRUE(pathclean()) << registry(home, "HKCU\\Environment", "PATH").value_or("");
   std::set<std::string> after = drivecontents();
   std::vector<std::string> left, gone;
   std::set_difference(after.begin(), after.end(), before->begin(), before->end(),
@@ -391,8 +398,6 @@ TEST_F(Installed, TheUninstallerRemovesAllItInstalled) {
                       std::back_inserter(gone));
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_EQ(gone, std::vector<std::string>{});
-  std::optional<std::string> path = registry(home, "HKCU\\Environment", "PATH");
-  EXPECT_TRUE(!path || path->find("KORAX") == std::string::npos) << *path;
   EXPECT_FALSE(registrykey(home, uninstallkey));
   EXPECT_FALSE(registrykey(home, vendorkey));
 }
