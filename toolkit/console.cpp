@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "consolecontrol.h"
 #include "consolestate.h"
 #include "escapes.h"
 #include "lineeditor.h"
@@ -22,13 +23,17 @@ const text breakmark = "*Break*";
 // terminal's cursor now stands, and drawn anew in the new width.
 class typedline {
  public:
-  explicit typedline(detail::screenmodel& screen)
-      : screen_(screen),
-        row_(screen.row()),
-        column_(screen.column()),
-        scrolls_(screen.scrolls()),
-        columns_(screen.columns()),
-        resizes_(screen.resizes()) {}
+  explicit typedline(detail::screenmodel& screen) : screen_(screen) { restart(); }
+
+  // The text begins anew where the cursor stands (its prompt printed again after a stop).
+  void restart() {
+    row_ = screen_.row();
+    column_ = screen_.column();
+    scrolls_ = screen_.scrolls();
+    columns_ = screen_.columns();
+    resizes_ = screen_.resizes();
+    drawn_ = 0;
+  }
 
   // The text again, the cursor at its place within it.
   void redraw(const detail::lineeditor& editor) {
@@ -122,11 +127,11 @@ class typedline {
   }
 
   detail::screenmodel& screen_;
-  int row_;
-  int column_;
-  long scrolls_;
-  int columns_;  // the width that the text was drawn in
-  long resizes_;
+  int row_ = 1;
+  int column_ = 1;
+  long scrolls_ = 0;
+  int columns_ = 1;  // the width that the text was drawn in
+  long resizes_ = 0;
   std::size_t drawn_ = 0;
   std::size_t drawncursor_ = 0;  // the cursor's column in the text as last drawn
 };
@@ -162,12 +167,20 @@ class typedecho {
   std::size_t drawn_ = 0;
 };
 
+// Typing begins where the next character would stand: behind a full row on the row below, and
+// on the area's last row rather than the bottom row.
+void movetotypingstart(detail::screenmodel& screen) {
+  if (screen.column() > screen.columns()) screen.lineend();
+  if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
+}
+
 }  // namespace
 
 void clearscreen() {
   auto& screen = detail::beginoutput();
   screen.clear();
   detail::endoutput();
+  detail::answered();
 }
 
 void printline(std::string_view item) {
@@ -175,12 +188,14 @@ void printline(std::string_view item) {
   screen.item(item);
   screen.lineend();
   detail::endoutput();
+  detail::noteprinted(item, true);
 }
 
 void printpart(std::string_view item) {
   auto& screen = detail::beginoutput();
   screen.item(item);
   detail::endoutput();
+  detail::noteprinted(item, false);
 }
 
 void printnumber(std::int16_t value) {
@@ -194,10 +209,7 @@ void readtyped(std::string_view prompt, text& variable) {
   auto& console = detail::console();
   auto& host = host::current();
   auto& screen = detail::beginoutput();
-  // Typing begins where the next character would stand: behind a full row on the row below, and
-  // on the area's last row rather than the bottom row.
-  if (screen.column() > screen.columns()) screen.lineend();
-  if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
+  movetotypingstart(screen);
   typedline shown(screen);
   bool echoing = !screen.terminal() && host.inputisterminal();
   typedecho echo;
@@ -206,10 +218,22 @@ void readtyped(std::string_view prompt, text& variable) {
   detail::lineeditor editor;
   for (;;) {
     auto key = console.keys.next(host, true);
-    // The terminal changed its size: the line is drawn anew in it at once.
+    // The terminal changed its size, or the program was stopped and continued with its prompt
+    // printed anew: the line is drawn anew at once.
     if (key && key->empty()) {
+      bool stopped = console.keys.takestop();
+      if (stopped) detail::stopatquestion();
       auto& screen = detail::beginoutput();
-      if (screen.terminal()) shown.redraw(editor);
+      if (stopped) {
+        movetotypingstart(screen);
+        shown.restart();
+        echo = typedecho();
+      }
+      if (screen.terminal()) {
+        shown.redraw(editor);
+      } else if (stopped && echoing) {
+        echo.redraw(host, editor);
+      }
       detail::endoutput();
       continue;
     }
@@ -233,6 +257,7 @@ void readtyped(std::string_view prompt, text& variable) {
         shown.show(editor.buffer());
         screen.lineend();
         detail::endoutput();
+        detail::answered();
         variable = editor.buffer();
         return;
       }

@@ -1,6 +1,8 @@
 // Starting on a new line, and lending the terminal to a child program and taking it back.
 #include "consolecontrol.h"
 
+#include <algorithm>
+
 #include "consolestate.h"
 
 namespace toolkit::detail {
@@ -32,6 +34,39 @@ void takeconsoleback() {
   if (screen.terminal() && screen.row() > screen.arealast()) screen.lineend();
   endoutput();
   console().keys.endifsignalled(host);
+}
+
+void noteprinted(std::string_view item, bool lineend) {
+  auto& question = console().question;
+  question.push_back({text(item), lineend});
+  int lines = 0;
+  for (const auto& piece : question) lines += piece.lineend ? 1 : 0;
+  // More than the printing area holds would only scroll off again.
+  if (lines > console().screen.arealast()) {
+    auto firstend = std::find_if(question.begin(), question.end(),
+                                 [](const printedpiece& piece) { return piece.lineend; });
+    question.erase(question.begin(), firstend + 1);
+  }
+}
+
+void answered() {
+  console().question.clear();
+}
+
+void stopatquestion() {
+  startnewline();
+  handconsoletochild();
+  host::current().stop();
+  takeconsoleback();
+  auto& screen = beginoutput();
+  if (screen.terminal()) {
+    if (screen.column() != 1) screen.lineend();
+    for (const auto& piece : console().question) {
+      screen.item(piece.item);
+      if (piece.lineend) screen.lineend();
+    }
+  }
+  endoutput();
 }
 
 void discardkeys() {

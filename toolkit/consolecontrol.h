@@ -1,6 +1,9 @@
 // What the program entry and the command runner need of the console besides printing: starting
-// on a new line, and lending the terminal to a child program and taking it back.
+// on a new line, lending the terminal to a child program and taking it back, and a stop from
+// outside at a key wait.
 #pragma once
+
+#include <string_view>
 
 namespace toolkit::detail {
 
@@ -15,6 +18,17 @@ void handconsoletochild();
 // left the cursor on the screen's last row. An end from outside that came meanwhile ends the
 // program here (programend with the host's status for it).
 void takeconsoleback();
+
+// The question of the key wait to come: each piece printed is noted, and a key that answers
+// forgets them. Only the pieces of the last screenful are kept.
+void noteprinted(std::string_view item, bool lineend);
+void answered();
+
+// A stop from outside at a key wait: the cursor on a new line and the terminal given back as it
+// was found, the program stopped; on the continue the terminal taken again (as after a child
+// program) and the question printed anew on a new line. A typed line is then drawn anew by its
+// editor from where the cursor stands.
+void stopatquestion();
 
 // Drops the keys typed ahead: those the console has read already and those the terminal holds.
 void discardkeys();

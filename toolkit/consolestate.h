@@ -2,15 +2,26 @@
 // host in use. Internal to the toolkit; the tests reach it to start each case afresh.
 #pragma once
 
+#include <vector>
+
 #include "host/host.h"
 #include "keyinput.h"
 #include "screen.h"
+#include "toolkit/text.h"
 
 namespace toolkit::detail {
+
+// A piece that the program printed since it last took an answer, with the line end behind it or
+// without: together the question that a key wait stands at, drawn anew after a stop.
+struct printedpiece {
+  text item;
+  bool lineend = false;
+};
 
 struct consolestate {
   screenmodel screen;
   keyinput keys;
+  std::vector<printedpiece> question;
 };
 
 // The console of the host in use, made at its first use.

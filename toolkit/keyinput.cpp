@@ -59,6 +59,9 @@ host::readstatus keyinput::readonce(host::host& console, int timeoutms) {
       break;
     case host::readstatus::resized:
       break;
+    case host::readstatus::stopped:
+      stopped_ = true;
+      break;
     case host::readstatus::interrupted:
       takeend(console);
       break;
@@ -97,7 +100,7 @@ void keyinput::takeplain(unsigned char byte) {
   queue_.push_back(chr(byte));
 }
 
-std::optional<text> keyinput::next(host::host& console, bool stoponresize) {
+std::optional<text> keyinput::next(host::host& console, bool notices) {
   for (;;) {
     endifsignalled();
     if (!queue_.empty()) {
@@ -107,7 +110,8 @@ std::optional<text> keyinput::next(host::host& console, bool stoponresize) {
     }
     if (ended_) return std::nullopt;
     auto status = readonce(console, decoder_.pending() ? escapetimeoutms : -1);
-    if (status == host::readstatus::resized && stoponresize) return text();
+    bool notice = status == host::readstatus::resized || status == host::readstatus::stopped;
+    if (notice && notices) return text();
   }
 }
 

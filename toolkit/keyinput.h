@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -22,9 +23,12 @@ struct cursorposition {
 
 class keyinput {
  public:
-  // The next key press, waiting for it; nothing once the input has ended. With `stoponresize`
-  // the wait also ends when the terminal changed its size, giving the empty text.
-  std::optional<text> next(host::host& console, bool stoponresize = false);
+  // The next key press, waiting for it; nothing once the input has ended. With `notices` the
+  // wait also ends, giving the empty text, when the terminal changed its size or a stop from
+  // outside came; `takestop` tells the stop, which the caller then carries out (stopatquestion).
+  std::optional<text> next(host::host& console, bool notices = false);
+  // True once after a wait ended for a stop from outside.
+  bool takestop() { return std::exchange(stopped_, false); }
   // The key waiting now, if any (a sequence already begun is awaited for the escape timeout).
   std::optional<text> poll(host::host& console);
   // Asks the terminal where its cursor stands, for about a second at most. Keys typed
@@ -57,6 +61,7 @@ class keyinput {
   std::optional<cursorposition> report_;
   bool attributesseen_ = false;
   bool repliesonly_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace toolkit::detail

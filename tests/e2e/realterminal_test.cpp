@@ -227,6 +227,67 @@ TEST_F(RealTerminal, AnEndWhileAValueIsTypedLeavesTheShellsWordOnALineOfItsOwn) 
   EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
 }
 
+// A stop from outside at a question (kill -TSTP, as a job control tool sends it) gives the
+// shell the terminal as the program found it: its modes, and the whole screen scrolling; fg
+// takes the program's mode again and shows the question, and then the typed line, anew, and
+// the next key answers.
+TEST_F(RealTerminal, AStopAtAQuestionGivesTheTerminalBackAndFgShowsTheQuestionAnew) {
+  struct stopcase {
+    const char* program;
+    std::string question;  // the last line of its first question
+    std::string typing;    // what the program shows when N asks for a new value
+  };
+  const std::vector<stopcase> cases = {
+      {"korax1", usedefault, "Enter new path and filename:"},
+      {"korax2", drcquestion("DRCAA"), "(Do not enter extension"},
+      {"korax3", usedefault, noextension},
+  };
+  startshell();
+  // Until the shell says, below the text, that the job stopped, and waits at its prompt.
+  auto waitstopped = [&](const std::string& below) {
+    return term.waituntil([&] {
+      return term.lastrowwith("Stopped") > term.lastrowwith(below) &&
+             term.row(term.cursor().row) == prompt;
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    session->type(std::string("clear; ") + c.program + "\r");
+    ASSERT_TRUE(session->waitprogram(c.question)) << term.dump();
+    ::kill(session->foreground(), SIGTSTP);
+    ASSERT_TRUE(waitstopped(c.question)) << term.dump();
+    EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()))
+        << modesdifference(term.modesatstart(), term.modes());
+    // The whole screen scrolls for the shell: its prompt comes on the bottom row.
+    session->type("seq 1 30\r");
+    ASSERT_TRUE(term.waituntil([&] { return term.row(24) == "30" && term.row(25) == prompt; }))
+        << term.dump();
+    session->type("fg\r");
+    ASSERT_TRUE(session->waitprogram(c.question)) << term.dump();
+    EXPECT_GT(term.lastrowwith(c.question), term.lastrowwith("fg")) << term.dump();
+    EXPECT_FALSE(samemodes(term.modesatstart(), term.modes())) << "not in its own mode again";
+    session->type("N");
+    ASSERT_TRUE(session->waitprogram(c.typing)) << term.dump();
+    session->type("QZ");
+    ASSERT_TRUE(session->waitprogram("QZ")) << term.dump();
+    ::kill(session->foreground(), SIGTSTP);
+    ASSERT_TRUE(waitstopped("QZ")) << term.dump();
+    session->type("fg\r");
+    ASSERT_TRUE(term.waituntil([&] {
+      return term.lastrowwith("QZ") > term.lastrowwith("Stopped");
+    })) << term.dump();
+    ASSERT_TRUE(session->waitprogram("QZ")) << term.dump();
+    EXPECT_GT(term.lastrowwith(c.typing), term.lastrowwith("Stopped")) << term.dump();
+    session->type("\x03");
+    ASSERT_TRUE(session->waitprogram("Hit any key to return to system")) << term.dump();
+    session->type("x");
+    ASSERT_TRUE(session->waitprompt(prompt)) << term.dump();
+  }
+  session->type("exit 0\r");
+  expectended();
+  EXPECT_TRUE(samemodes(term.modesatstart(), term.modes()));
+}
+
 // Ctrl-Z typed while the tool runs stops the tool and the program with it, as one job of the
 // shell; fg continues both, and the tool reads on where it was.
 TEST_F(RealTerminal, CtrlZWhileTheToolRunsStopsTheWholeJobAndFgContinuesIt) {

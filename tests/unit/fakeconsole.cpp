@@ -42,6 +42,10 @@ void fakeconsole::sendsignal(toolkit::outsideend end) {
   queued_.push_back({chunk::signal, {}, end});
 }
 
+void fakeconsole::sendstop(std::string_view shellwrites) {
+  queued_.push_back({chunk::stop, std::string(shellwrites)});
+}
+
 void fakeconsole::setinputterminal(bool isterminal) {
   inputterminal_ = isterminal;
 }
@@ -121,6 +125,13 @@ toolkit::host::readresult fakeconsole::input(char* buffer, std::size_t size, int
       queued_.pop_front();
       return {toolkit::host::readstatus::interrupted};
     }
+    if (front.what == chunk::stop) {
+      // A wait with a time limit leaves the stop to the next key wait, as the host does.
+      if (timeoutms >= 0) return {toolkit::host::readstatus::timeout};
+      shellwrites_ = front.data;
+      queued_.pop_front();
+      return {toolkit::host::readstatus::stopped};
+    }
     if (front.what == chunk::gap) {
       queued_.pop_front();
       if (timeoutms >= 0) return {toolkit::host::readstatus::timeout};
@@ -139,7 +150,7 @@ void fakeconsole::discardinput() {
   ++discards_;
   while (!queued_.empty()) {
     auto what = queued_.front().what;
-    if (what == chunk::signal) break;
+    if (what == chunk::signal || what == chunk::stop) break;
     queued_.pop_front();
     if (what == chunk::gap) break;
   }
@@ -155,6 +166,13 @@ bool fakeconsole::takeresize() {
 
 void fakeconsole::raiseend(toolkit::outsideend end) {
   throw raised{end};
+}
+
+void fakeconsole::stop() {
+  ++stops_;
+  lentatstop_ = lentatstop_ && lent_;
+  if (outputterminal_)
+    for (char byte : std::exchange(shellwrites_, {})) interpret(static_cast<unsigned char>(byte));
 }
 
 // --- the interpreted terminal

@@ -16,7 +16,10 @@
 // - Each `type` call arrives as one read. `pausetyping()` puts a gap between two reads: a read
 //   with a time limit (the lone-Esc timeout) sees nothing there, a read without one skips it, and
 //   `discardinput` drops what was typed before the first gap. `sendsignal` makes an end from
-//   outside (hangup, interrupt, terminate) arrive when the reads reach that point.
+//   outside (hangup, interrupt, terminate) arrive when the reads reach that point; `sendstop` a
+//   stop from outside, which the next wait without a time limit reports, and which `stop` then
+//   carries out: the shell's words meanwhile are written on the terminal, and the program goes
+//   on (`stops()`, `lentatstop()` tell what it saw).
 // - Running out of queued input is ended input, so a test never hangs.
 // - In terminal output mode a small terminal interpreter follows the output. It knows exactly
 //   the sequences of escapes.h, and any other sequence fails the test. `row(n)` is the text
@@ -60,6 +63,7 @@ class fakeconsole : public toolkit::host::forwardinghost {
   void type(std::string_view bytes);
   void pausetyping();
   void sendsignal(toolkit::outsideend end);
+  void sendstop(std::string_view shellwrites);
   // An end from outside that has come already, as the host records it, whether or not anything
   // reads.
   void recordsignal(toolkit::outsideend end) { signal_ = end; }
@@ -87,6 +91,9 @@ class fakeconsole : public toolkit::host::forwardinghost {
   bool consolelent() const { return lent_; }
   int discards() const { return discards_; }
   int pausedms() const { return pausedms_; }
+  int stops() const { return stops_; }
+  // The console was given back at every stop.
+  bool lentatstop() const { return lentatstop_; }
   // Queued input bytes not read yet (gaps and signals left out).
   std::string unread() const;
 
@@ -110,10 +117,11 @@ class fakeconsole : public toolkit::host::forwardinghost {
   toolkit::outsideend takeend() override;
   bool takeresize() override;
   [[noreturn]] void raiseend(toolkit::outsideend end) override;
+  void stop() override;
 
  private:
   struct chunk {
-    enum kind { bytes, gap, signal } what;
+    enum kind { bytes, gap, signal, stop } what;
     std::string data;
     toolkit::outsideend end = toolkit::outsideend::none;
   };
@@ -138,6 +146,9 @@ class fakeconsole : public toolkit::host::forwardinghost {
   bool lent_ = false;
   int discards_ = 0;
   int pausedms_ = 0;
+  int stops_ = 0;
+  bool lentatstop_ = true;
+  std::string shellwrites_;
 
   // The interpreted terminal.
   std::vector<std::string> cells_;

@@ -33,6 +33,7 @@ class forwardinghost : public host {
   outsideend takeend() override { return inner_.takeend(); }
   int endstatus(outsideend end) override { return inner_.endstatus(end); }
   bool takeresize() override { return inner_.takeresize(); }
+  void stop() override { inner_.stop(); }
   void watchends() override { inner_.watchends(); }
   [[noreturn]] void raiseend(outsideend end) override {
     inner_.raiseend(end);

@@ -33,6 +33,7 @@ enum class readstatus {
   ended,        // the input has ended (end of a redirected file, a hung-up terminal)
   interrupted,  // an end from outside is waiting to be taken (takeend)
   resized,      // a wait without a time limit: the terminal changed its size meanwhile
+  stopped,      // a wait without a time limit: a stop from outside came, to be taken (stop)
 };
 
 struct readresult {
@@ -112,6 +113,9 @@ class host {
   // Ends the process as that end from outside asked, once the console has been given back, so
   // that its caller sees it so ended.
   [[noreturn]] virtual void raiseend(outsideend end) = 0;
+  // Stops the program as a stop from outside asked, the console given back before, and returns
+  // once it is continued; the console is then to be taken again and the screen drawn anew.
+  virtual void stop() = 0;
   // Records the ends from outside from now on without taking the console over, for a program
   // that leaves the terminal as it finds it: a wait for its child then passes the end on to the
   // child and ends the program so, instead of leaving the child behind.

@@ -62,23 +62,6 @@ bool grouporphaned() {
   return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
 }
 
-// Stops this program by the signal as it stops by default, whatever handler is in force.
-void stopself(int signal) {
-  struct sigaction standard {};
-  struct sigaction before {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signal, &standard, &before);
-  sigset_t only;
-  sigset_t mask;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, &mask);
-  ::raise(signal);
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(signal, &before, nullptr);
-}
-
 }  // namespace
 
 job::job() : terminal_(controllingterminal()) {
@@ -116,6 +99,8 @@ int job::wait() {
       takebackterminal();
       throw programend{endstatusof(ending), ending};
     }
+    // A stop sent to this program is the job's: its stop then stops this program too.
+    if (takestoprequest()) sys::kill(-leader_, SIGTSTP);
     int status = 0;
     pid_t waited = sys::waitpid(leader_, &status, WUNTRACED);
     if (waited < 0) {
@@ -147,7 +132,7 @@ void job::stopwith(int stopsignal) {
   // Ctrl-Z stops this program as the job's keyboard stop; a job that read or wrote the terminal
   // from the background has this program wait in the background too.
   bool forterminal = stopsignal == SIGTTIN || stopsignal == SIGTTOU;
-  stopself(forterminal ? stopsignal : SIGTSTP);
+  stopbysignal(forterminal ? stopsignal : SIGTSTP);
   // Continued (or not stopped at all, with no shell above to continue it).
   if (inforeground(terminal_)) {
     givetojob();

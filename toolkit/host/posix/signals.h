@@ -1,4 +1,5 @@
-// Ends from outside (SIGTERM, SIGHUP, SIGINT) as the blocking calls of the POSIX host meet them.
+// Ends from outside (SIGTERM, SIGHUP, SIGINT) as the blocking calls of the POSIX host meet them,
+// and the stops (SIGTSTP).
 // The console's handler only records the signal (terminal.cpp) and does not restart the call it
 // interrupts; the call then ends the program in its orderly way (its files written out, the
 // terminal given back, the signal raised again) instead of waiting on.
@@ -22,6 +23,13 @@ inline int endstatusof(outsideend end) {
 
 // The end that a recorded signal asks for, none when no signal came; taken once.
 outsideend takerecordedend() noexcept;
+
+// A stop from outside came since this was last asked (SIGTSTP with the console open).
+bool takestoprequest() noexcept;
+
+// Stops the program by the signal as it stops by default, whatever handler is in force; returns
+// once continued (at once where no shell's job control can stop it).
+void stopbysignal(int signal);
 
 // Ends the program as the recorded signal asks, if one came.
 inline void endifsignalled() {

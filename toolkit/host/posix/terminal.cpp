@@ -1,6 +1,7 @@
 // The terminal group of the POSIX host: raw keys without signals (termios), the size and its
 // changes (SIGWINCH), key waits that block in poll() and wake for a signal from outside through
-// a self-pipe, and giving the terminal back exactly as it was found, even on a crash.
+// a self-pipe, a stop from outside (SIGTSTP) taken at the key wait, and giving the terminal back
+// exactly as it was found, even on a crash.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -54,6 +55,8 @@ volatile sig_atomic_t recordedsignal = 0;
 volatile sig_atomic_t sizechanged = 0;
 // A resize not yet told to a wait for a key, so that a typed line is drawn anew at once.
 volatile sig_atomic_t resizenotice = 0;
+// A stop from outside not yet taken by a wait for a key (or by the wait for a job).
+volatile sig_atomic_t stoprequested = 0;
 int wakereader = -1;
 int wakewriter = -1;
 
@@ -66,6 +69,8 @@ struct sigaction orderlybefore[std::size(orderlysignals)];
 bool orderlyinstalled[std::size(orderlysignals)];
 struct sigaction abruptbefore[std::size(abruptsignals)];
 struct sigaction resizebefore;
+struct sigaction stopbefore;
+bool stopinstalled = false;
 
 // A terminal that cannot take the sequences (an editor's shell buffer, a dumb serial line).
 bool dumbterminal() {
@@ -114,13 +119,24 @@ bool writeall(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
+// Wakes a wait for a key (or for writing), from a signal handler.
+void wakewait() {
+  if (wakewriter < 0) return;
+  char wake = 1;
+  [[maybe_unused]] auto ignored = ::write(wakewriter, &wake, 1);
+}
+
 void recordsignal(int signal) {
   int saved = errno;
   if (recordedsignal == 0) recordedsignal = signal;
-  if (wakewriter >= 0) {
-    char wake = 1;
-    [[maybe_unused]] auto ignored = ::write(wakewriter, &wake, 1);
-  }
+  wakewait();
+  errno = saved;
+}
+
+void recordstop(int) {
+  int saved = errno;
+  stoprequested = 1;
+  wakewait();
   errno = saved;
 }
 
@@ -128,10 +144,7 @@ void recordresize(int) {
   int saved = errno;
   sizechanged = 1;
   resizenotice = 1;
-  if (wakewriter >= 0) {
-    char wake = 1;
-    [[maybe_unused]] auto ignored = ::write(wakewriter, &wake, 1);
-  }
+  wakewait();
   errno = saved;
 }
 
@@ -192,6 +205,15 @@ void installorderly() {
 
 void installhandlers() {
   installorderly();
+  ::sigaction(SIGTSTP, nullptr, &stopbefore);
+  // A caller without job control that ignores the stop keeps it ignored.
+  stopinstalled = stopbefore.sa_handler != SIG_IGN;
+  if (stopinstalled) {
+    struct sigaction record {};
+    record.sa_handler = recordstop;
+    sigemptyset(&record.sa_mask);
+    ::sigaction(SIGTSTP, &record, nullptr);
+  }
   struct sigaction resize {};
   resize.sa_handler = recordresize;
   resize.sa_flags = SA_RESTART;
@@ -215,6 +237,8 @@ void restorehandlers() {
   for (std::size_t i = 0; i < std::size(abruptsignals); ++i) {
     ::sigaction(abruptsignals[i], &abruptbefore[i], nullptr);
   }
+  if (stopinstalled) ::sigaction(SIGTSTP, &stopbefore, nullptr);
+  stopinstalled = false;
 }
 
 // Raw keys: no signals from Ctrl-C, Ctrl-Z or Ctrl-\, no line editing, no echo, no flow
@@ -280,6 +304,12 @@ std::optional<readstatus> waitreadable(int fd, int wait) {
 }
 
 }  // namespace
+
+bool posix::takestoprequest() noexcept {
+  bool requested = stoprequested != 0;
+  stoprequested = 0;
+  return requested;
+}
 
 outsideend posix::takerecordedend() noexcept {
   drainwakepipe();
@@ -415,6 +445,7 @@ readresult posixhost::input(char* buffer, std::size_t size, int timeoutms) {
       resizenotice = 0;
       return {readstatus::resized};
     }
+    if (timeoutms < 0 && posix::takestoprequest()) return {readstatus::stopped};
     int from = state.replyfd >= 0 ? state.replyfd : keyboardfd;
     std::optional<readstatus> waited = waitreadable(from, timeoutms >= 0 ? msuntil(deadline) : -1);
     if (!waited) continue;
@@ -470,6 +501,26 @@ outsideend posixhost::takeend() {
 
 int posixhost::endstatus(outsideend end) {
   return posix::endstatusof(end);
+}
+
+void posixhost::stop() {
+  posix::stopbysignal(SIGTSTP);
+}
+
+void posix::stopbysignal(int signal) {
+  struct sigaction standard {};
+  struct sigaction before {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, &before);
+  sigset_t only;
+  sigset_t mask;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, &mask);
+  ::raise(signal);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(signal, &before, nullptr);
 }
 
 bool posixhost::takeresize() {

@@ -177,6 +177,9 @@ void windowshost::watchends() {
   SetConsoleCtrlHandler(controlhandler, TRUE);
 }
 
+// A Windows console stops no program from outside: no wait ever reports a stop.
+void windowshost::stop() {}
+
 // The end from outside recorded since it was last taken, for the wait for a child (programs.cpp).
 outsideend recordedend() {
   return static_cast<outsideend>(recorded.load());

@@ -29,6 +29,7 @@ class windowshost : public host {
   int endstatus(outsideend end) override;
   bool takeresize() override;
   [[noreturn]] void raiseend(outsideend end) override;
+  void stop() override;
   void watchends() override;
 
   pathparts splitpath(const std::string& path) override;
