@@ -78,16 +78,33 @@ echo "the page (err.html and its pictures) drawn in $page_time s by the adapter'
 
 hyperfine --warmup 1 --runs 5 --export-json times.json \
   --command-name "DRCAA" "$source_dir/tools/klayout/bin/DRCAA KIT BIG err > /dev/null" \
-  --command-name "DRCAA without the page" "nopage/bin/DRCAA KIT BIG err > /dev/null" \
   --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd report=plain.lyrdb -rd thr=$threads > /dev/null"
+
+# With and without the page in turns, so that a machine whose load changes meanwhile weighs
+# on both alike; the medians compared.
+for round in 1 2 3 4 5 6 7; do
+  for variant in with without; do
+    if [ "$variant" = with ]; then adapter=$source_dir/tools/klayout/bin/DRCAA; else adapter=nopage/bin/DRCAA; fi
+    start=$(date +%s.%N)
+    "$adapter" KIT BIG err > /dev/null
+    echo "$variant $(date +%s.%N) $start"
+  done
+done > turns.txt
 
 python3 - times.json <<'PY'
 import json, sys
 runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 adapter, plain = runs["DRCAA"]["mean"], runs["klayout -b -r"]["mean"]
-nopage = runs["DRCAA without the page"]["mean"]
 print(f"DRCAA {adapter:.2f} s, klayout -b -r {plain:.2f} s: the adapter takes "
       f"{(adapter / plain - 1) * 100:+.1f} % (target: at most +5 %)")
-print(f"DRCAA {adapter:.2f} s, without the page {nopage:.2f} s: the page takes "
-      f"{(adapter / nopage - 1) * 100:+.1f} % (target: at most +5 %)")
+PY
+python3 - turns.txt <<'PY'
+import statistics, sys
+times = {"with": [], "without": []}
+for line in open(sys.argv[1]):
+    variant, end, start = line.split()
+    times[variant].append(float(end) - float(start))
+paged, plain = statistics.median(times["with"]), statistics.median(times["without"])
+print(f"DRCAA {paged:.2f} s, without the page {plain:.2f} s (medians of {len(times['with'])} runs in turns): "
+      f"the page takes {(paged / plain - 1) * 100:+.1f} % (target: at most +5 %)")
 PY
