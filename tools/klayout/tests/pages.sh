@@ -27,6 +27,7 @@ probe() {
     --allow-file-access-from-files --virtual-time-budget=20000 \
     --dump-dom "file://$tools/tests/pageprobe.html?file://$(readlink -f "$1")" 2> /dev/null |
     sed -n '/<pre id="out">/,/<\/pre>/p' | sed 's/<pre id="out">//; s/<\/pre>.*//' > "$scratch/facts"
+  sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&#39;/'"'"'/g; s/&amp;/\&/g' "$scratch/facts" > "$scratch/facts.text"
 }
 
 # expect_pictures PAGE MARKED: every picture the page names loaded in the browser, is the file
@@ -99,6 +100,20 @@ $(cat "$scratch/report")"
   else
     grep -q "$total errors in $# rules of 8" err.html || fail "err.html does not sum up $total errors"
   fi
+done
+
+# A kit's rule texts hold what HTML reads as markup ("< 0.8 um"); a rule may be named anything.
+# The page shows them as they are and runs nothing of them.
+cp "$tools/examples/kitdrc.drc" KIT.rul
+cat >> KIT.rul <<'EOF'
+input(1, 0).width(0.8.um).output("<script>x</script>&amp;", "'a' & \"b\" <i>not italic</i>")
+EOF
+run "DRCAA with kit rule texts" DRCAA KIT 711XXBAD err
+expect_status 0
+probe err.html
+expect_pictures err.html yes
+for row in "PO.W.1	1	PO.W.1 : poly width < 0.8 um" "<script>x</script>&amp;	1	'a' & \"b\" <i>not italic</i>"; do
+  grep -qF "row	rules	$row" "$scratch/facts.text" || fail "err.html does not show the rule as the deck names it: $row"
 done
 
 # The kit's layer colours: the .lyp named as the layout, a solid colour for POLY; one that cannot
