@@ -22,7 +22,21 @@ module Korax
   @log = nil
 
   def self.say(line)
+    end_progress
     @screen.puts(line)
+  end
+
+  # A line that counts stages as they finish: rewritten in place on a terminal, elsewhere shown
+  # once, whole, when the next line comes.
+  def self.progress(line)
+    @progress = line
+    @screen.print("\r#{line}") if @screen.tty?
+  end
+
+  def self.end_progress
+    return unless @progress
+    @screen.print(@screen.tty? ? "\n" : "#{@progress}\n")
+    @progress = nil
   end
 
   # Runs the adapter body; every error ends in one line on the error output, never a traceback.
@@ -39,6 +53,7 @@ module Korax
   def self.fail_with(message)
     log = keep_log
     @results&.discard
+    end_progress
     @screen_errors.puts "#{@name}: #{message}#{log ? " (KLayout's log: #{shown(log)})" : ""}"
     exit 2
   end
@@ -175,6 +190,7 @@ module Korax
   def self.keep_log
     return nil unless @log
     $stdout.flush
+    tidy_log(@results.temporary(@log))
     return nil unless File.size?(@results.temporary(@log))
     @results.commit(@log) ? @log : nil
   end
@@ -204,57 +220,15 @@ module Korax
     stop("cannot read the layout #{shown(layout)}: #{first_line(e).sub(/\A'\w+': /, "")}")
   end
 
-  # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
-  def self.deck_text(path)
-    text = File.read(path)
-    return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
-    script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
-    script.gsub("&lt;", "<").gsub("&gt;", ">").gsub("&quot;", '"').gsub("&apos;", "'").gsub("&amp;", "&")
-  end
-
-  # What a deck can call besides the engine's own language: load of another deck, so that a
-  # project deck of a few lines sets its option globals and then runs a kit's deck from where
-  # the kit is installed. A relative name is taken from the loading deck's directory.
-  module DeckLoading
-    DECK = /\.(rul|drc|lvs|lydrc|lylvs)\z/i
-
-    def load(file, *rest)
-      return super unless file.to_s =~ DECK
-      base = (@korax_decks ||= []).last
-      path = File.expand_path(file.to_s, base ? File.dirname(base) : Dir.pwd)
-      File.file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
-      Korax.run_deck(self, path)
-      true
-    end
-  end
-
-  # Runs a deck's text inside a DRC or LVS engine. A deck that fails ends the adapter with one
-  # line naming the deck, the line of it and the error, without the engine's internals.
-  def self.run_deck(engine, deck)
-    engine.singleton_class.include(DeckLoading)
-    decks = engine.instance_variable_get(:@korax_decks) || engine.instance_variable_set(:@korax_decks, [])
-    decks.push(deck)
-    begin
-      engine.instance_eval(deck_text(deck), deck)
-    ensure
-      decks.pop
-    end
-  rescue Stop
-    raise
-  rescue ScriptError, StandardError => e
-    message = e.message.to_s.gsub(/'\r?\n'/, "end of line").lines.first.to_s.strip
-    at = /\A#{Regexp.escape(deck)}:(\d+):\s*/
-    line = message[at, 1] || e.backtrace.to_a.map { |where| where[/\A#{Regexp.escape(deck)}:(\d+)/, 1] }.compact.first
-    message = message.sub(at, "").sub(/ for #<.*\z/m, "").sub(/\s*in [A-Z]\w*::\w+\z/, "")
-    stop("rule deck #{shown(deck)} failed#{line ? " at line #{line}" : ""}: #{message}")
-  end
-
   # The short line that the screen shows when a rule or stage of a deck has finished, with the
-  # time since the one before (the engine computes a rule where the deck states it).
-  def self.finished(what)
+  # time since the one before (the engine computes a rule where the deck states it). Folded
+  # stages share one progress line, timed from the first of them.
+  def self.finished(what, fold: false)
     now = Process.clock_gettime(Process::CLOCK_MONOTONIC)
     @since ||= now
-    say(format("  %-44s %7.1f s", what, now - @since))
+    @fold_since = @since unless @progress
+    line = format("  %-44s %7.1f s", what, now - (fold ? @fold_since : @since))
+    fold ? progress(line) : say(line)
     @since = now
   end
 
@@ -267,3 +241,5 @@ module Korax
     File.binread(path).split(/\r?\n/, -1).tap { |l| l.pop if l.last&.empty? }
   end
 end
+
+load File.join(File.dirname(File.expand_path(__FILE__)), "deck.rb")

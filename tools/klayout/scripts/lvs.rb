@@ -350,9 +350,11 @@ module Korax
     tops = nil
     engine = lvs_engine("lvs: #{deck}", before_compare: ->(e) { tops = pair_with_schematic(job, deck, e) })
     open_layout(engine, job.layout)
+    give_kit_globals(job.results, engine, File.dirname(job.lvsdb))
     start_clock
     run_deck(engine, deck)
     matched = engine.korax_compared
+    stop_at_deck_end("before it compared") if matched.nil? && deck_end
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
     counts = show_verdict(engine.lvs_data.xref)

@@ -7,10 +7,21 @@ load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
 module Korax
   module LvsStages
     def extract_devices(*args)
+      @korax_extracting = true
       result = super
       extractor = args.first
-      Korax.finished("devices #{extractor.respond_to?(:name) ? extractor.name : ""} extracted".squeeze(" "))
+      Korax.devices_extracted(extractor.respond_to?(:name) ? extractor.name : nil)
       result
+    end
+
+    def connect(*args)
+      @korax_extracting = true
+      super
+    end
+
+    # Whether the deck made devices or connected layers: there is an extraction to write.
+    def korax_extracting
+      @korax_extracting
     end
 
     # The netlist, extracted at the first call.
@@ -27,14 +38,16 @@ module Korax
     def align(*args)
       @korax_before_compare&.call(self)
       result = super
-      Korax.finished("circuits aligned")
+      Korax.finished("circuits aligned") unless @korax_aligned
+      @korax_aligned = true
       result
     end
 
     def compare(*args)
       @korax_before_compare&.call(self)
+      shown = !@korax_compared.nil?
       @korax_compared = super
-      Korax.finished("compared with the schematic")
+      Korax.finished("compared with the schematic") unless shown
       @korax_compared
     end
 
@@ -50,6 +63,15 @@ module Korax
     def korax_reported
       @korax_reported
     end
+  end
+
+  # A kit's deck extracts its devices a class at a time, a hundred stages: the screen counts
+  # them on one line, the log keeps a line for each.
+  def self.devices_extracted(name)
+    @device_classes = (@device_classes || 0) + 1
+    what = "devices #{name} extracted".squeeze(" ")
+    $stdout.puts "  #{what}"
+    finished(@device_classes == 1 ? what : "devices extracted: #{@device_classes} classes", fold: true)
   end
 
   # A deck that extracts and compares, run where there is no schematic: the comparison and what

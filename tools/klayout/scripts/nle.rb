@@ -47,8 +47,12 @@ Korax.adapter("NLE") do
           Korax.lvs_engine("NLE: #{deck}", extract_only: true)
         end
   Korax.open_layout(lvs, layout)
+  Korax.give_kit_globals(results, lvs, Dir.pwd)
+  $report ||= results.temporary(File.join(Dir.pwd, "#{output_name}.lvsdb"))
+  puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock
   Korax.run_deck(lvs, deck)
+  Korax.stop_at_deck_end("before it extracted anything") if Korax.deck_end && !lvs.korax_extracting
   circuits = for_lvs&.circuits || write_extraction.call(lvs)
   for_lvs&.report(lvs)
   lvs._finish

@@ -1,0 +1,277 @@
+# How a rule deck runs inside a DRC or LVS engine: as klayout -b -r runs it, so that a process
+# kit's deck gives the same result through the adapters as by hand. Its include lines are
+# expanded, it may load further decks, and its own end (exit, exit!, abort, SystemExit) ends
+# only the deck, never the adapter, which then writes what the deck got as far as. An error
+# names the file and line where it happened, in whichever part of the deck that is.
+module Korax
+  # One line of KLayout's include: "# %include PATH", the path relative to the including file.
+  INCLUDE_LINE = /\A\s*#\s*%include\s+(.*?)\s*\z/
+  # The files that load and instance_eval take as decks.
+  DECK_FILE = /\.(rul|drc|lvs|lydrc|lylvs)\z/i
+
+  # How a deck ended itself: the file and line of its exit, the status, abort's message.
+  DeckEnd = Struct.new(:file, :line, :status, :message)
+
+  @deck_files = []
+  @deck_stack = []
+  @origins = {}
+  @read_decks = {}
+  @deck_end = nil
+
+  class << self
+    # Every deck file read in this run, in the order first read: the deck given, the decks it
+    # loads or reads, and the parts their include lines take in (absolute paths).
+    attr_reader :deck_files
+
+    # How the deck ended itself, or nil when it ran to its end (or failed).
+    attr_reader :deck_end
+  end
+
+  # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
+  def self.deck_text(path)
+    text = read_deck(path)
+    return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
+    script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
+    script.gsub("&lt;", "<").gsub("&gt;", ">").gsub("&quot;", '"').gsub("&apos;", "'").gsub("&amp;", "&")
+  end
+
+  def self.read_deck(path)
+    note_deck_file(path)
+    File.read(path)
+  end
+
+  def self.note_deck_file(path)
+    full = File.expand_path(path)
+    @deck_files << full unless @deck_files.include?(full)
+  end
+
+  # The deck's text with every include line replaced by the text of the part it names, parts
+  # within parts, and for each line of the result the file and line it came from. As KLayout
+  # does, __FILE__ and __LINE__ in a deck with parts give the part's own file and line.
+  def self.expand(path, text, within = [])
+    lines = []
+    origins = []
+    included = false
+    text.each_line.with_index(1) do |line, number|
+      match = line.chomp.match(INCLUDE_LINE)
+      unless match
+        lines << (line.end_with?("\n") ? line : "#{line}\n")
+        origins << [path, number]
+        next
+      end
+      included = true
+      name = interpolated(match[1].sub(/\A(["'])(.*)\1\z/, '\2'))
+      part = name.start_with?("/") ? name : File.join(File.dirname(path), name)
+      File.file?(part) or stop("#{shown(path)} line #{number} includes #{name}, which is not found")
+      full = File.expand_path(part)
+      within.include?(full) and stop("#{shown(path)} line #{number} includes #{name}, which includes it again")
+      part_lines, part_origins = expand(part, read_deck(part), within + [File.expand_path(path)])
+      lines.concat(part_lines)
+      origins.concat(part_origins)
+    end
+    if included || !within.empty?
+      lines = lines.each_with_index.map do |line, index|
+        file, number = origins[index]
+        line.gsub(/\b__FILE__\b/) { file.inspect }.gsub(/\b__LINE__\b/) { number.to_s }
+      end
+    end
+    [lines, origins]
+  end
+
+  # "$(expression)" in an include path is evaluated by KLayout's expression language.
+  def self.interpolated(name)
+    name.gsub(/\$\(([^()]*)\)/) { RBA::ExpressionContext.new.eval(Regexp.last_match(1)).to_s }
+  end
+
+  # The file and line of the deck that a Ruby location "file:line" stands for, or nil when it
+  # lies in no deck of this run.
+  def self.deck_origin(location)
+    file, line = location.to_s.match(/\A(.*?):(\d+)(?::|\z)/)&.captures
+    origins = @origins[file] or return nil
+    origins[line.to_i - 1] || [file, line.to_i]
+  end
+
+  def self.first_deck_origin(error)
+    [error.message.to_s, *error.backtrace.to_a].each do |location|
+      origin = deck_origin(location)
+      return origin if origin
+    end
+    nil
+  end
+
+  # What a deck can call besides the engine's own language: load of another deck, or
+  # instance_eval of a deck file's text, so that a project deck of a few lines sets its option
+  # globals and then runs a kit's deck from where the kit is installed. A relative name is taken
+  # from the loading deck's directory.
+  module DeckLoading
+    def load(file, *rest)
+      return super unless file.to_s =~ DECK_FILE
+      base = Korax.current_deck
+      path = File.expand_path(file.to_s, base ? File.dirname(base) : Dir.pwd)
+      File.file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
+      Korax.run_deck(self, path)
+      true
+    end
+
+    # instance_eval(File.read(deck)): the text runs as that deck does, include lines expanded.
+    def instance_eval(*args, &block)
+      text, file = args
+      return super if block || !text.is_a?(String)
+      path = file || Korax.deck_read_as(text)
+      path ? Korax.run_deck(self, path, text) : super
+    end
+  end
+
+  # Kernel's exit! would end KLayout at once, without the adapter's results: while a deck runs
+  # it ends only the deck, as exit does.
+  module DeckExitBang
+    def exit!(status = false)
+      return super unless Korax.current_deck
+      raise SystemExit.new(Korax.exit_status(status), "exit!")
+    end
+  end
+  Kernel.prepend(DeckExitBang)
+  Kernel.singleton_class.prepend(DeckExitBang)
+  Process.singleton_class.prepend(DeckExitBang)
+
+  # The text of a deck file that the running deck read with File.read, by the path it was read
+  # from, so that instance_eval of it runs as that deck.
+  module DeckReading
+    def read(name, *rest, **options)
+      text = super
+      Korax.deck_was_read(name, text) if Korax.current_deck && name.to_s =~ DECK_FILE && text.is_a?(String)
+      text
+    end
+  end
+  File.singleton_class.prepend(DeckReading)
+
+  def self.deck_was_read(name, text)
+    path = File.expand_path(name.to_s)
+    note_deck_file(path)
+    @read_decks[text] = path
+  end
+
+  def self.deck_read_as(text)
+    @read_decks[text]
+  end
+
+  def self.current_deck
+    @deck_stack.last
+  end
+
+  def self.exit_status(status)
+    case status
+    when true then 0
+    when false then 1
+    else Integer(status)
+    end
+  end
+
+  # Runs a deck's text (the file's own unless given) inside a DRC or LVS engine. A deck that
+  # fails ends the adapter with one line naming the file, the line of it and the error, without
+  # the engine's internals. A deck that ends itself returns here, with deck_end saying how.
+  def self.run_deck(engine, deck, text = nil)
+    engine.singleton_class.include(DeckLoading)
+    outermost = @deck_stack.empty?
+    @deck_stack.push(deck)
+    begin
+      lines, @origins[deck] = expand(deck, text || deck_text(deck))
+      BasicObject.instance_method(:instance_eval).bind_call(engine, lines.join, deck, 1)
+    ensure
+      @deck_stack.pop
+    end
+  rescue SystemExit => e
+    raise unless outermost
+    file, line = first_deck_origin(e)
+    message = %w[exit exit! SystemExit].include?(e.message) ? nil : e.message.to_s.strip
+    @deck_end = DeckEnd.new(file || deck, line, e.status, message)
+    $stdout.puts "#{@name}: the rule deck #{deck_end_text}"
+  rescue Stop
+    raise
+  rescue ScriptError, StandardError => e
+    stop(deck_failure(deck, e))
+  end
+
+  # "kit.lvs ended itself at line 12 with status 1 (abort's message)".
+  def self.deck_end_text
+    ended = @deck_end
+    "#{shown(ended.file)} ended itself#{ended.line ? " at line #{ended.line}" : ""} with status " \
+      "#{ended.status}#{ended.message.to_s.empty? ? "" : " (#{ended.message})"}"
+  end
+
+  # The one line for a deck that ended itself before there was anything to write.
+  def self.stop_at_deck_end(before)
+    stop("the rule deck #{deck_end_text} #{before}")
+  end
+
+  def self.deck_failure(deck, error)
+    file, line = first_deck_origin(error) || [deck, nil]
+    message = error.message.to_s.gsub(/'\r?\n'/, "end of line").lines.first.to_s.strip
+    message = message.sub(/\A.*?:\d+:\s*/, "") if deck_origin(message)
+    message = message.sub(/ for #<.*\z/m, "").sub(/\s*in [A-Z]\w*::\w+\z/, "")
+    at = line ? " at line #{line}" : ""
+    missing = newer_klayout_method(error)
+    return "rule deck #{shown(file)}#{at} calls #{missing}, which #{klayout_version} does not have: " \
+           "the deck needs a newer KLayout" if missing
+    "rule deck #{shown(file)} failed#{at}: #{message}"
+  end
+
+  # The method that a deck called on an object of KLayout's and this KLayout lacks, or nil. A
+  # name within two letters of one the object has is taken for a misspelling instead.
+  def self.newer_klayout_method(error)
+    return nil unless error.is_a?(NoMethodError)
+    receiver = error.receiver
+    owner = receiver.is_a?(Module) ? receiver.name : receiver.class.name
+    return nil unless owner.to_s.start_with?("RBA::", "DRC::", "LVS::")
+    name = error.name.to_s
+    known = receiver.methods + receiver.private_methods
+    known.any? { |method| edit_distance(name, method.to_s) <= 2 } ? nil : name
+  rescue ArgumentError # no receiver kept
+    nil
+  end
+
+  def self.edit_distance(first, second)
+    return (first.size - second.size).abs if (first.size - second.size).abs > 2
+    row = (0..second.size).to_a
+    first.each_char.with_index(1) do |a, i|
+      previous, row[0] = row[0], i
+      second.each_char.with_index(1) do |b, j|
+        previous, row[j] = row[j], [row[j] + 1, row[j - 1] + 1, previous + (a == b ? 0 : 1)].min
+      end
+    end
+    row.last
+  end
+
+  def self.klayout_version
+    version = RBA::Application.instance&.version.to_s
+    version.empty? ? "this KLayout" : version
+  end
+end
+
+module Korax
+  # The globals that decks written for klayout -b -r read besides $input, $report and
+  # $schematic, each given a value unless the project deck sets its own (it runs later): the
+  # layout's top cell; a place for the netlist that a kit writes of its own accord, and a file
+  # for the kit's logger, both temporary, so that they leave nothing in the project (the
+  # logger's lines go into the adapter's log). $run_mode is left to the kit's default.
+  def self.give_kit_globals(results, engine, dir)
+    $topcell ||= engine.source.cell_name
+    $target_netlist ||= results.temporary(File.join(dir, "#{$topcell}_extracted.cir"))
+    $log ||= (@deck_log = results.temporary(File.join(dir, "#{$topcell}.deck.log")))
+  end
+
+  # The log as the user reads it: the kit's logger's lines added, without the colour escapes
+  # of its formatter.
+  def self.tidy_log(log)
+    text = File.exist?(log) ? File.binread(log) : "".b
+    before = text.dup
+    if @deck_log && File.exist?(@deck_log)
+      text << File.binread(@deck_log)
+      File.delete(@deck_log)
+    end
+    text = text.gsub(/\e\[[0-9;?]*[ -\/]*[@-~]/n, "")
+    return if text == before
+    File.binwrite(log, text)
+    $stdout.seek(0, IO::SEEK_END) if $stdout.stat.file?
+  end
+end
