@@ -70,4 +70,128 @@ expect_line "^  circuit 711XX: 2 devices, 3 nets$"
 expect_line "^NLE: netlist written to 711XX.ext$"
 expect_no_line "compared"
 
+# A kit's LVS deck as kits ship it (tests/kit/lvs): parts joined by include lines, nested, a
+# class defined in a part, the option globals read with defaults of its own, a logger with
+# colours on $log, the extraction written to $target_netlist or else beside the layout, and
+# exit(1) after a comparison that fails. A project deck takes it in by load, by instance_eval
+# of its text, or by an include line of its own; each way NLE extracts and lvs gives the verdict
+# that the kit's deck gives run by hand, and the project holds no file but those the manual
+# names.
+deck_tree=$tools/tests/kit/lvs
+wrap sim/711xx.net LVSMOD.21 > "$scratch/good.net"
+wrap sim/bad/711xx.net LVSMOD.21 > "$scratch/bad.net"
+rm -f 711XX.ext 711XX.l2n 711XX.ext.log 711XX.lvsdb 711XX.lvsdb.log
+escape=$(printf '\033')
+
+# project_files: the project's entries, one a line.
+project_files() { ls -A | sort; }
+printf 'load "%s/demo.lvs"\r\n' "$deck_tree" > KITLOAD.rul
+printf 'instance_eval(File.read("%s/demo.lvs"))\r\n' "$deck_tree" > KITEVAL.rul
+printf '# %%include %s/demo.lvs\r\n' "$deck_tree" > KITINC.rul
+cp "$scratch/good.net" 711XX.NET
+project_files > "$scratch/before"
+for way in KITLOAD KITEVAL KITINC; do
+  cp "$scratch/good.net" 711XX.NET
+  printf '.deck %s\r\n' "$way" > control.lvs
+  run "NLE with $way" NLE "$way" 711XX 711XX
+  expect_status 0
+  expect_line "^  devices RES extracted +[0-9.]+ s$"
+  expect_line "^  circuit 711XX: 2 devices, 3 nets$"
+  expect_line "^NLE: netlist written to 711XX.ext$"
+  grep -q '^\.SUBCKT 711XX' 711XX.ext || fail "$what: 711XX.ext holds no circuit 711XX"
+  grep -q 'INFO: Connecting the layers$' 711XX.ext.log || fail "$what: the kit's logger is not in 711XX.ext.log"
+
+  run "lvs with $way" lvs control.lvs 711XX.net test.lay
+  expect_status 0
+  expect_line "^  compared with the schematic +[0-9.]+ s$"
+  expect_line "^lvs: MATCH - the layout 711XX is the schematic SS \(3 of 3 nets and 2 of 2 devices match\)$"
+  grep -q "INFO: Run mode deep, $(nproc) threads$" 711XX.lvsdb.log ||
+    fail "$what: not the kit's default run mode and the adapter's threads"
+  grep -q 'Congratulations! Netlists match' 711XX.lvsdb.log || fail "$what: the kit's logger is not in 711XX.lvsdb.log"
+  run "the results database of $way" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb=711XX.lvsdb
+  expect_line "^layout 711XX with shapes, compared with SS: 3 of 3 nets match$"
+
+  cp "$scratch/bad.net" 711XX.NET
+  run "lvs with $way, R2 changed" lvs control.lvs 711XX.net test.lay
+  expect_status 1
+  expect_line "^  device +R\\\$[12] \(RES R=1000\) += R2 \(RES R=1500\) +values differ$"
+  expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS \(1 of 3 nets and 1 of 2 devices match\)$"
+  expect_line "^lvs: KLayout's log: 711XX.lvsdb.log$"
+  grep -q "ERROR : Netlists don't match" 711XX.lvsdb.log || fail "$what: the kit's last lines are not in the log"
+  run "the results database of $way, R2 changed" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb=711XX.lvsdb
+  expect_line "compared with SS: 1 of 3 nets match$"
+  ! grep -q "$escape" 711XX.ext.log 711XX.lvsdb.log || fail "$way: the logs hold colour escapes"
+  extra=$(project_files | diff "$scratch/before" - | sed -n 's/^[<>] //p' |
+    grep -Ev '^711XX\.(ext|l2n|ext\.log|lvsdb|lvsdb\.log)$')
+  [ -z "$extra" ] || fail "$way: the project gained or lost files that the manual does not name: $extra"
+done
+
+# The same deck run by hand as its header says, on a schematic whose top circuit is the
+# layout's: the same verdicts, and without target_netlist the extraction beside the layout.
+mkdir "$scratch/by-hand"
+cp 711xx.gds LVSMOD.21 "$scratch/by-hand/"
+for schematic in good bad; do
+  sed '1s/^/* /; s/^\.SUBCKT SS/.SUBCKT 711XX/' "$scratch/$schematic.net" > "$scratch/by-hand/$schematic.cir"
+  run "the kit's deck by hand, $schematic schematic" klayout -b -r "$deck_tree/demo.lvs" -rd input="$scratch/by-hand/711xx.gds" \
+    -rd schematic="$scratch/by-hand/$schematic.cir" -rd report="$scratch/by-hand/$schematic.lvsdb"
+  expect_status "$([ "$schematic" = good ] && echo 0 || echo 1)"
+done
+[ -f "$scratch/by-hand/711XX_extracted.cir" ] || fail "the kit's deck by hand wrote no 711XX_extracted.cir beside the layout"
+run "the good schematic by hand" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb="$scratch/by-hand/good.lvsdb"
+expect_line "3 of 3 nets match$"
+run "the bad schematic by hand" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb="$scratch/by-hand/bad.lvsdb"
+expect_line "1 of 3 nets match$"
+
+# The project deck's own option globals before the kit's deck: they are the ones taken.
+cp "$scratch/good.net" 711XX.NET
+# shellcheck disable=SC2016 # the deck's own globals
+printf '$run_mode = "flat"\r\n$thr = "3"\r\nload "%s/demo.lvs"\r\n' "$deck_tree" > KITFLAT.rul
+printf '.deck KITFLAT\r\n' > control.lvs
+run "lvs with the project deck's run mode and threads" lvs control.lvs 711XX.net test.lay
+expect_status 0
+expect_line "^lvs: MATCH - "
+grep -q 'INFO: Run mode flat, 3 threads$' 711XX.lvsdb.log || fail "$what: the project deck's globals were not taken"
+
+# However a deck ends itself after its comparison, lvs gives the verdict; ended before there is
+# anything to write, one line says where and with which status, and the log is kept.
+cp "$scratch/good.net" 711XX.NET
+for ending in 'exit!(0)' 'abort("done")' 'raise SystemExit' 'Process.exit!(3)' 'Kernel.exit(false)'; do
+  printf '# %%include %s/demo.lvs\r\n%s\r\n' "$deck_tree" "$ending" > KITEND.rul
+  printf '.deck KITEND\r\n' > control.lvs
+  run "lvs with a deck that ends in $ending" lvs control.lvs 711XX.net test.lay
+  expect_status 0
+  expect_line "^lvs: MATCH - "
+  [ -f 711XX.lvsdb ] || fail "$what: no 711XX.lvsdb"
+done
+printf 'class Setup\r\n  def self.check\r\n    exit!(3)\r\n  end\r\nend\r\nSetup.check\r\nload "%s/demo.lvs"\r\n' "$deck_tree" > KITEND.rul
+run "lvs with a deck that ends in exit! before it compares" lvs control.lvs 711XX.net test.lay
+expect_status 2
+expect_line "^lvs: the rule deck KITEND.rul ended itself at line 3 with status 3 before it compared \(KLayout's log: 711XX.lvsdb.log\)$"
+[ ! -e 711XX.lvsdb ] || fail "$what: left a 711XX.lvsdb"
+# shellcheck disable=SC2016 # the deck's own global
+printf '$run_mode = "tiled"\r\nload "%s/demo.lvs"\r\n' "$deck_tree" > KITTILE.rul
+run "NLE with a run mode that the kit refuses" NLE KITTILE 711XX 711XX
+expect_status 2
+expect_line "^NLE: the rule deck $deck_tree/rule_decks/general.lvs ended itself at line 27 with status 1 before it extracted anything \(KLayout's log: 711XX.ext.log\)$"
+[ ! -e 711XX.ext ] || fail "$what: left a 711XX.ext"
+grep -q 'ERROR : run mode tiled is not supported' 711XX.ext.log || fail "$what: the kit's reason is not in the log"
+
+# An error in a part names the part and its own line; a method that this KLayout lacks is
+# named with the version at hand.
+cp -r "$deck_tree" "$scratch/broken"
+sed -i 's/^connect(cont, metal1)$/connect(cont, metal_1)/' "$scratch/broken/rule_decks/connections.lvs"
+printf 'load "%s/demo.lvs"\r\n' "$scratch/broken" > KITBAD.rul
+run "NLE with an error in a part" NLE KITBAD 711XX 711XX
+expect_status 2
+expect_line "^NLE: rule deck $scratch/broken/rule_decks/connections.lvs failed at line 4: undefined local variable or method .metal_1.( for .*)?$"
+printf 'load "%s/demo_next.lvs"\r\n' "$deck_tree" > KITNEXT.rul
+version=$(klayout -v | sed 's/^KLayout //')
+for adapter in "NLE KITNEXT 711XX 711XX" "lvs control.lvs 711XX.net test.lay"; do
+  printf '.deck KITNEXT\r\n' > control.lvs
+  # shellcheck disable=SC2086 # the adapter and its words
+  run "$adapter, a deck for a newer KLayout" $adapter
+  expect_status 2
+  expect_line "^(NLE|lvs): rule deck $deck_tree/demo_next.lvs at line 13 calls purge_devices, which KLayout $version does not have: the deck needs a newer KLayout"
+done
+
 finish
