@@ -101,6 +101,11 @@ for way in KITLOAD KITEVAL KITINC; do
   grep -q '^\.SUBCKT 711XX' 711XX.ext || fail "$what: 711XX.ext holds no circuit 711XX"
   grep -q 'INFO: Connecting the layers$' 711XX.ext.log || fail "$what: the kit's logger is not in 711XX.ext.log"
 
+  # lvs takes the verdict of NLE's run of the deck, and again with the deck run afresh.
+  run "lvs with $way after NLE" lvs control.lvs 711XX.net test.lay
+  expect_status 0
+  expect_line "^lvs: MATCH - the layout 711XX is the schematic SS \(3 of 3 nets and 2 of 2 devices match\)$"
+  rm -f 711XX.ext.kept
   run "lvs with $way" lvs control.lvs 711XX.net test.lay
   expect_status 0
   expect_line "^  compared with the schematic +[0-9.]+ s$"
@@ -122,7 +127,7 @@ for way in KITLOAD KITEVAL KITINC; do
   expect_line "compared with SS: 1 of 3 nets match$"
   ! grep -q "$escape" 711XX.ext.log 711XX.lvsdb.log || fail "$way: the logs hold colour escapes"
   extra=$(project_files | diff "$scratch/before" - | sed -n 's/^[<>] //p' |
-    grep -Ev '^711XX\.(ext|l2n|ext\.log|lvsdb|lvsdb\.log)$')
+    grep -Ev '^711XX\.(ext|l2n|ext\.log|ext\.kept|lvsdb|lvsdb\.log)$')
   [ -z "$extra" ] || fail "$way: the project gained or lost files that the manual does not name: $extra"
 done
 
