@@ -3,6 +3,7 @@
 # device with its partner or without one. The comparison is built in, or a kit's LVS deck that
 # extracts and compares in one script. Status 0 on a match, 1 on a mismatch, 2 when the
 # comparison could not run.
+require "io/console"
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvspage.rb")
@@ -144,10 +145,30 @@ module Korax
   end
 
 
+  DEVICE_LETTERS = { "RES" => "R", "CAP" => "C", "IND" => "L", "DIODE" => "D" }.freeze
+  # A kit's device classes have names of their own: their kind gives the letter.
+  KIND_LETTERS = { "Resistor" => "R", "Capacitor" => "C", "Inductor" => "L", "Diode" => "D", "MOS" => "M",
+                   "BJT" => "Q" }.freeze
+
+  # A line for each tolerance of the control file: used (with a kit's deck in place of the
+  # deck's own for that class), or not used, since neither netlist has its device class.
+  def self.show_tolerances(tolerances, netlists, over = "")
+    tolerances.each do |tolerance|
+      if netlists.any? { |netlist| netlist&.device_class_by_name(tolerance.device_class) }
+        say "lvs: tolerance #{tolerance.text}#{over}"
+      else
+        classes = netlists.compact.flat_map { |netlist| netlist.each_device_class.map(&:name) }.uniq
+        say "lvs: tolerance #{tolerance.text} not used: no device class #{tolerance.device_class} " \
+            "(the devices are of #{classes.empty? ? "no class" : classes.join(", ")})"
+      end
+    end
+  end
+
   # A device as the netlist names it: R1, R$1 (the reader keeps the name without its letter).
   def self.device_text(device)
     return "-" unless device
-    letter = { "RES" => "R", "CAP" => "C", "IND" => "L", "DIODE" => "D" }.fetch(device.device_class.name.upcase, "")
+    kind = device.device_class.class.name.to_s[/\ARBA::DeviceClass(Resistor|Capacitor|Inductor|Diode|MOS|BJT)/, 1]
+    letter = DEVICE_LETTERS.fetch(device.device_class.name.upcase) { KIND_LETTERS.fetch(kind, "") }
     values = device.device_class.parameter_definitions.select(&:is_primary?).map do |definition|
       "#{definition.name}=#{format("%g", device.parameter(definition.id))}"
     end
@@ -158,19 +179,34 @@ module Korax
     object ? object.expanded_name : "-"
   end
 
+  # What the comparison says of a pair. A warning on a device is a parameter (or its class) that
+  # differs; on a net, instance or circuit it is a pairing that the comparison made among several
+  # that looked alike, which is a match all the same.
   def self.verdict_of(pair)
     return "no partner" if pair.first.nil? || pair.second.nil?
     case pair.status
     when RBA::NetlistCrossReference::Match then "match"
-    when RBA::NetlistCrossReference::MatchWithWarning then "values differ"
+    when RBA::NetlistCrossReference::MatchWithWarning
+      if pair.is_a?(RBA::NetlistCrossReference::CircuitPairData)
+        "match (nets paired among several alike)"
+      elsif !pair.is_a?(RBA::NetlistCrossReference::DevicePairData)
+        "match (one of several alike)"
+      elsif pair.first.device_class.name.casecmp?(pair.second.device_class.name)
+        "values differ"
+      else
+        "classes differ"
+      end
     when RBA::NetlistCrossReference::Skipped then "not compared (a circuit inside has no partner)"
     else "MISMATCH"
     end
   end
 
-  # A pair that corresponds in full; "values differ" and the rest do not.
+  # A pair that corresponds: a match, or one of several alike; "values differ" and the rest do not.
   def self.matched?(pair)
-    pair.first && pair.second && pair.status == RBA::NetlistCrossReference::Match
+    return false unless pair.first && pair.second
+    pair.status == RBA::NetlistCrossReference::Match ||
+      (pair.status == RBA::NetlistCrossReference::MatchWithWarning &&
+       !pair.is_a?(RBA::NetlistCrossReference::DevicePairData))
   end
 
   # The verdict's rows: each circuit pair with a row per net, device and instance in it (kind,
@@ -188,20 +224,74 @@ module Korax
   end
 
   # The verdict on the screen: a line per circuit pair, below it one per net, device and
-  # instance. Returns the counts of the summary line.
+  # instance, in columns as wide as the screen allows; a row whose sides do not fit them takes
+  # two lines (the schematic's side below the layout's), broken between words. Returns the
+  # summary's counts.
   def self.show_verdict(cross)
-    counts = Hash.new(0)
-    verdict_rows(cross).each do |pair, rows|
+    circuits = verdict_rows(cross)
+    width = screen_columns
+    circuits.each do |pair, rows|
       say "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{verdict_of(pair)}"
-      first = rows.map { |row| row[1].size }.max.to_i
-      second = rows.map { |row| row[2].size }.max.to_i
+      room = (width - 2 - 9 - 3 - 2 - rows.map { |row| verdict_of(row[3]).size }.max.to_i) / 2
+      fitting = rows.select { |row| row[1].size <= room && row[2].size <= room }
+      first = fitting.map { |row| row[1].size }.max.to_i
+      second = fitting.map { |row| row[2].size }.max.to_i
       rows.each do |kind, a, b, item|
-        counts[kind] += 1
-        counts["#{kind} matched"] += 1 if matched?(item)
-        say format("  %-8s %-*s = %-*s  %s", kind, first, a, second, b, verdict_of(item))
+        if fitting.include?([kind, a, b, item])
+          say format("  %-8s %-*s = %-*s  %s", kind, first, a, second, b, verdict_of(item))
+        else
+          wrapped(a, width, format("  %-8s ", kind), " " * 11).each { |line| say line }
+          below = wrapped(b, width, "#{" " * 11}= ", " " * 13)
+          verdict = verdict_of(item)
+          below << (" " * 13) if below.last.size + 2 + verdict.size > width
+          below[-1] += "#{below.last.strip.empty? ? "" : "  "}#{verdict}"
+          below.each { |line| say line }
+        end
       end
     end
-    "#{counts["net matched"]} of #{counts["net"]} nets and #{counts["device matched"]} of #{counts["device"]} devices match"
+    verdict_counts(circuits)
+  end
+
+  # "3 of 4 nets and 2 of 2 devices match": of each kind the pairs that correspond, out of the
+  # larger of the two sides' counts (4 nets a side that do not correspond are "0 of 4").
+  def self.verdict_counts(circuits)
+    rows = circuits.flat_map(&:last)
+    counts = %w[net device].map do |kind|
+      pairs = rows.select { |row| row[0] == kind }.map(&:last)
+      sides = [pairs.count(&:first), pairs.count(&:second)]
+      "#{pairs.count { |pair| matched?(pair) }} of #{sides.max} #{kind}s"
+    end
+    "#{counts.join(" and ")} match"
+  end
+
+  # text in lines of at most width columns, the first behind lead, the others behind indent,
+  # broken between words; a word longer than a whole line is cut to fit and ends in "...".
+  def self.wrapped(text, width, lead, indent)
+    lines = []
+    line = lead
+    text.split(" ").each do |word|
+      room = width - indent.size
+      word = "#{word[0, [room - 3, 1].max]}..." if word.size > room
+      fresh = line == lead || line == indent
+      if !fresh && line.size + 1 + word.size > width
+        lines << line
+        line = indent
+        fresh = true
+      end
+      line += fresh ? word : " #{word}"
+    end
+    lines << line
+  end
+
+  # The width of the user's terminal, else COLUMNS, else the 80 columns of the DOS screen.
+  def self.screen_columns
+    columns = begin
+      IO.console&.winsize&.last
+    rescue SystemCallError
+      nil
+    end
+    columns = ENV["COLUMNS"].to_i unless columns.to_i.positive?
+    columns.to_i > 20 ? columns.to_i : 80
   end
 
   # The layout's circuit: the one named as the layout, or the netlist's only top circuit.
@@ -285,7 +375,7 @@ module Korax
     apply_tolerances(job.control.tolerances, [layout_netlist, schematic_netlist])
     say "lvs: layout #{layout_top.name} (#{shown(job.extraction)}) against schematic " \
         "#{shown(job.schematic)}, subcircuit #{schematic_top.name}"
-    job.control.tolerances.each { |tolerance| say "lvs: tolerance #{tolerance.text}" }
+    show_tolerances(job.control.tolerances, [layout_netlist, schematic_netlist])
 
     comparer = RBA::NetlistComparer.new
     comparer.same_circuits(layout_top, schematic_top)
@@ -356,6 +446,7 @@ module Korax
     matched = engine.korax_compared
     stop_at_deck_end("before it compared") if matched.nil? && deck_end
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
+    show_tolerances(job.control.tolerances, [engine.netlist, engine.schematic], ", in place of the deck's own for the class")
     engine.lvs_data.write($report) unless engine.korax_reported
     counts = show_verdict(engine.lvs_data.xref)
     engine._finish

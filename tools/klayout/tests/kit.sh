@@ -95,7 +95,7 @@ for way in KITLOAD KITEVAL KITINC; do
   printf '.deck %s\r\n' "$way" > control.lvs
   run "NLE with $way" NLE "$way" 711XX 711XX
   expect_status 0
-  expect_line "^  devices RES extracted +[0-9.]+ s$"
+  expect_line "^  devices DEMO_PR__RES_POLY_HIGH_SHEET_100 extracted +[0-9.]+ s$"
   expect_line "^  circuit 711XX: 2 devices, 3 nets$"
   expect_line "^NLE: netlist written to 711XX.ext$"
   grep -q '^\.SUBCKT 711XX' 711XX.ext || fail "$what: 711XX.ext holds no circuit 711XX"
@@ -119,7 +119,12 @@ for way in KITLOAD KITEVAL KITINC; do
   cp "$scratch/bad.net" 711XX.NET
   run "lvs with $way, R2 changed" lvs control.lvs 711XX.net test.lay
   expect_status 1
-  expect_line "^  device +R\\\$[12] \(RES R=1000\) += R2 \(RES R=1500\) +values differ$"
+  # The kit's long device class: each such row on two lines within 80 columns, the nets in columns.
+  expect_line "^  net      MID = MID  MISMATCH$"
+  expect_line "^  device   R\\\$[12] \(DEMO_PR__RES_POLY_HIGH_SHEET_100 R=1000\)$"
+  expect_line "^           = R2 \(DEMO_PR__RES_POLY_HIGH_SHEET_100 R=1500\)  values differ$"
+  too_wide=$(printf '%s\n' "$out" | sed -n '/^circuit /,/^lvs: /p' | awk 'length($0) > 80 && !/^lvs: /')
+  [ -z "$too_wide" ] || fail "$what: verdict rows wider than the screen: $too_wide"
   expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS \(1 of 3 nets and 1 of 2 devices match\)$"
   expect_line "^lvs: KLayout's log: 711XX.lvsdb.log$"
   grep -q "ERROR : Netlists don't match" 711XX.lvsdb.log || fail "$what: the kit's last lines are not in the log"
@@ -156,6 +161,25 @@ run "lvs with the project deck's run mode and threads" lvs control.lvs 711XX.net
 expect_status 0
 expect_line "^lvs: MATCH - "
 grep -q 'INFO: Run mode flat, 3 threads$' 711XX.lvsdb.log || fail "$what: the project deck's globals were not taken"
+
+# The verdict agrees with itself: nets that the comparison paired among several alike (the
+# schematic's net names are not the layout's) are matched under a MATCH, and the counts are of
+# each side's nets, not of the rows; tolerances apply over the deck's own, each said in a line.
+printf '.deck KITLOAD\r\n.tol RES R 1%%\r\n.tol DEMO_PR__RES_POLY_HIGH_SHEET_100 R 60%%\r\n' > control.lvs
+sed 's/ IN / TOP /; s/MID/CENTRE/g; s/ 0 1.5K/ BOTTOM 1.5K/' "$scratch/bad.net" > 711XX.NET
+run "lvs with nets named otherwise and R2 within a tolerance" lvs control.lvs 711XX.net test.lay
+expect_status 0
+expect_line "^lvs: tolerance RES R 1% not used: no device class RES \(the devices are of DEMO_PR__RES_POLY_HIGH_SHEET_100\)$"
+expect_line "^lvs: tolerance DEMO_PR__RES_POLY_HIGH_SHEET_100 R 60%, in place of the deck's own for the class$"
+expect_line "^  net      (0|IN) += (BOTTOM|TOP) +match \(one of several alike\)$"
+expect_line "^  net      MID += CENTRE +match$"
+expect_line "^           = R2 \(DEMO_PR__RES_POLY_HIGH_SHEET_100 R=1500\)  match$"
+expect_line "^lvs: MATCH - the layout 711XX is the schematic SS \(3 of 3 nets and 2 of 2 devices match\)$"
+printf 'TRIANGLE\r\n.INC LVSMOD.21\r\n.SUBCKT SS\r\nR1 A B 1K\r\nR2 B C 1K\r\nR3 C A 1K\r\n.ENDS\r\n.END\r\n' > 711XX.NET
+run "lvs with a schematic of another shape" lvs control.lvs 711XX.net test.lay
+expect_status 1
+expect_line "^  net      - += A +no partner$"
+expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS \(0 of 3 nets and 0 of 3 devices match\)$"
 
 # However a deck ends itself after its comparison, lvs gives the verdict; ended before there is
 # anything to write, one line says where and with which status, and the log is kept.
