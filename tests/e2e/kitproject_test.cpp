@@ -5,6 +5,7 @@
 // cell's long name, and a netlist of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,18 +102,22 @@ std::vector<step> printedkeys(const lines& shown, std::vector<std::string>& unre
   return steps;
 }
 
-// One kit project in a scratch directory of its own: the kit's tree with the cell's netlist as
-// given, and a shell at its prompt above it.
+// One kit project in a scratch directory of its own: the kit's tree with the cell's netlist and
+// the LVS deck as given (a deck of several parts is the folder of its main part), and a shell at
+// its prompt above it.
 class kitwalk : public steprun {
  public:
-  void start(const std::string& netlist) {
+  void start(const std::string& netlist, const fs::path& lvsdeck) {
     const fs::path adapters = sourcedirectory() / "tools" / "klayout";
     kit = project.file("kit");
     for (const char* folder :
          {"kit", "kit/klayout", "kit/klayout/drc", "kit/klayout/lvs", "kit/cells"})
       project.makedirectory(folder);
     fs::copy_file(adapters / "examples" / "kitdrc.drc", kit + "/klayout/drc/kit.drc");
-    fs::copy_file(adapters / "examples" / "kitlvs.lvs", kit + "/klayout/lvs/kit.lvs");
+    const fs::path lvsfolder = kit + "/klayout/lvs";
+    fs::copy(lvsdeck.parent_path(), lvsfolder, fs::copy_options::recursive);
+    if (lvsdeck.filename() != "kit.lvs")
+      fs::copy_file(lvsfolder / lvsdeck.filename(), lvsfolder / "kit.lvs");
     const std::string makesample = "klayout -b -r '" +
                                    (adapters / "scripts" / "makesample.rb").string() +
                                    "' -rd 'dir=" + kit + "/cells' > /dev/null 2>&1";
@@ -172,30 +177,46 @@ class kitwalk : public steprun {
 };
 
 // A simulator's netlist of the design, which korax1 wraps as SS, and a kit's netlist of the
-// cell, its own subcircuit, starting with the card on line 1 that korax1 would take for a title.
+// cell, its own subcircuit, starting with the card on line 1 that korax1 would take for a title;
+// the example LVS deck of one file, and a kit's deck of several parts, with a logger, its own
+// end, and a netlist written beside the layout unless it is told where.
 TEST(KitProject, ManualsCommandThenTheFourStepsWithThePrintedKeysEndInMatch) {
   if (!klayoutinstalled()) {
     if (std::getenv("CI") != nullptr) FAIL() << "klayout is not installed, and CI must run this";
     GTEST_SKIP() << "klayout is not installed (apt-get install klayout)";
   }
-  struct netlist {
+  const std::string simulators =
+      "RESISTOR DIVIDER\n* from the simulator\n*\nR1 IN MID 1K\nR2 MID 0 1K\n.END\n";
+  const fs::path example = sourcedirectory() / "tools" / "klayout" / "examples" / "kitlvs.lvs";
+  const fs::path parts =
+      sourcedirectory() / "tools" / "klayout" / "tests" / "kit" / "lvs" / "demo.lvs";
+  struct kitcase {
     std::string name;
-    std::string text;
+    std::string netlist;
+    fs::path lvsdeck;
     std::string match;  // the start of lvs's last line but one
   };
-  const std::vector<netlist> netlists = {
-      {"the simulator's",
-       "RESISTOR DIVIDER\n* from the simulator\n*\nR1 IN MID 1K\nR2 MID 0 1K\n.END\n",
+  const std::vector<kitcase> cases = {
+      {"the simulator's netlist", simulators, example,
        "lvs: MATCH - the layout 711XX is the schematic SS (3 of 3 nets and 2"},
-      {"the kit's", ".subckt rdiv_poly_2x1k IN MID\nR1 IN MID 1K\nR2 MID 0 1K\n.ends\n",
+      {"the kit's netlist of the cell",
+       ".subckt rdiv_poly_2x1k IN MID\nR1 IN MID 1K\nR2 MID 0 1K\n.ends\n", example,
        "lvs: MATCH - the layout 711XX is the schematic RDIV_POLY_2X1K (3 of 3 nets and 2"},
+      {"a kit's LVS deck of several parts", simulators, parts,
+       "lvs: MATCH - the layout 711XX is the schematic SS (3 of 3 nets and 2"},
   };
-  for (const netlist& n : netlists) {
-    SCOPED_TRACE(n.name + " netlist");
+  for (const kitcase& c : cases) {
+    SCOPED_TRACE(c.name);
     kitwalk run;
-    ASSERT_NO_FATAL_FAILURE(run.start(n.text));
+    ASSERT_NO_FATAL_FAILURE(run.start(c.netlist, c.lvsdeck));
     ASSERT_NO_FATAL_FAILURE(run.walk());
-    EXPECT_NE(run.term.lastrowwith(n.match), 0) << run.term.dump();
+    EXPECT_NE(run.term.lastrowwith(c.match), 0) << run.term.dump();
+    // Nothing is written into the kit.
+    std::vector<std::string> cells;
+    for (const auto& entry : fs::directory_iterator(run.kit + "/cells"))
+      cells.push_back(entry.path().filename());
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (std::vector<std::string>{"rdiv_poly_2x1k.gds", "rdiv_poly_2x1k.spice"}));
 
     // The netlist came in under its DOS name, and the layout's long name runs through the files.
     EXPECT_EQ(run.project.read("rdiv/P_SPICE.NET"), "SIM\\RDIV_POL.NET\r\n");
