@@ -294,6 +294,15 @@ module Korax
     columns.to_i > 20 ? columns.to_i : 80
   end
 
+  # The verdict in a line, for the screen and the page.
+  def self.verdict_line(matched, layout_top, schematic_top)
+    if matched
+      "MATCH - the layout #{layout_top} is the schematic #{schematic_top}"
+    else
+      "MISMATCH - the layout #{layout_top} differs from the schematic #{schematic_top}"
+    end
+  end
+
   # The layout's circuit: the one named as the layout, or the netlist's only top circuit.
   def self.layout_circuit(netlist, layout_name, source)
     found = circuit_named(netlist, File.basename(layout_name.tr("\\", "/")).sub(/\.gds\z/i, ""))
@@ -470,11 +479,7 @@ Korax.adapter("lvs") do
   log = Korax.keep_log
   job.results.discard
 
-  if matched
-    Korax.say "lvs: MATCH - the layout #{layout_top} is the schematic #{schematic_top} (#{counts})"
-  else
-    Korax.say "lvs: MISMATCH - the layout #{layout_top} differs from the schematic #{schematic_top} (#{counts})"
-  end
+  Korax.say "lvs: #{Korax.verdict_line(matched, layout_top, schematic_top)} (#{counts})"
   if written
     Korax.say "lvs: to see it over the layout: klayout #{Korax.shown(job.layout || job.layout_name + ".gds")} " \
               "-mn #{Korax.shown(job.lvsdb)}  (the netlist browser)"

@@ -19,11 +19,6 @@ module Korax
       circuits = cross ? Korax.verdict_rows(cross) : []
       lvsdb = Korax.shown(job.lvsdb)
       layout = job.layout ? Korax.shown(job.layout) : "#{job.layout_name}.gds"
-      verdict = if matched
-                  "MATCH - the layout #{tops[0]} is the schematic #{tops[1]}"
-                else
-                  "MISMATCH - the layout #{tops[0]} differs from the schematic #{tops[1]}"
-                end
       facts_rows = [["Layout", html(layout)],
                     ["Schematic", "#{html(Korax.shown(job.schematic))}, subcircuit #{html(job.control.subcircuit)}"],
                     ["Control file", html(Korax.shown(job.control.path))],
@@ -33,7 +28,7 @@ module Korax
                                   "<code>klayout #{html(layout)} -mn #{html(lvsdb)}</code>"]
       end
       body = facts(facts_rows)
-      body << %(<p class="verdict">#{html(verdict)} (#{html(summary)}).</p>\n)
+      body << %(<p class="verdict">#{html(Korax.verdict_line(matched, *tops))} (#{html(summary)}).</p>\n)
       body << lvs_picture(files, circuits, database, job) unless matched
       circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
         body << lvs_circuit(pair, rows)
@@ -63,7 +58,8 @@ module Korax
     # The layout with the nets and devices of the layout's side that have no partner, or whose
     # partner differs, drawn over it. What only the schematic has has no place on the layout.
     def self.lvs_picture(files, circuits, database, job)
-      unless database && job.layout
+      job.layout or return "<p>No picture: the layout #{html(job.layout_name)}.gds is not there.</p>\n"
+      unless database
         return "<p>No picture: the extraction that was compared has no shapes " \
                "(NLE leaves them in #{html(job.layout_name)}.l2n beside the extraction).</p>\n"
       end
