@@ -29,8 +29,9 @@ module Korax
   # A line that counts stages as they finish: rewritten in place on a terminal, elsewhere shown
   # once, whole, when the next line comes.
   def self.progress(line)
+    # Blanks over what is left of a longer line before it.
+    @screen.print("\r#{line.ljust(@progress.to_s.size)}") if @screen.tty?
     @progress = line
-    @screen.print("\r#{line}") if @screen.tty?
   end
 
   def self.end_progress

@@ -65,7 +65,7 @@ module Korax
       File.file?(part) or stop("#{shown(path)} line #{number} includes #{name}, which is not found")
       full = File.expand_path(part)
       within.include?(full) and stop("#{shown(path)} line #{number} includes #{name}, which includes it again")
-      part_lines, part_origins = expand(part, read_deck(part), within + [File.expand_path(path)])
+      part_lines, part_origins = expand(part, deck_text(part), within + [File.expand_path(path)])
       lines.concat(part_lines)
       origins.concat(part_origins)
     end
@@ -113,12 +113,12 @@ module Korax
       true
     end
 
-    # instance_eval(File.read(deck)): the text runs as that deck does, include lines expanded.
+    # instance_eval(File.read(deck)): runs that deck, include lines expanded.
     def instance_eval(*args, &block)
       text, file = args
       return super if block || !text.is_a?(String)
-      path = file || Korax.deck_read_as(text)
-      path ? Korax.run_deck(self, path, text) : super
+      path = Korax.deck_read_as(text)
+      path && (file.nil? || File.expand_path(file.to_s) == path) ? Korax.run_deck(self, path) : super
     end
   end
 
@@ -146,9 +146,7 @@ module Korax
   File.singleton_class.prepend(DeckReading)
 
   def self.deck_was_read(name, text)
-    path = File.expand_path(name.to_s)
-    note_deck_file(path)
-    @read_decks[text] = path
+    @read_decks[text] = File.expand_path(name.to_s)
   end
 
   def self.deck_read_as(text)
@@ -167,15 +165,15 @@ module Korax
     end
   end
 
-  # Runs a deck's text (the file's own unless given) inside a DRC or LVS engine. A deck that
-  # fails ends the adapter with one line naming the file, the line of it and the error, without
-  # the engine's internals. A deck that ends itself returns here, with deck_end saying how.
-  def self.run_deck(engine, deck, text = nil)
+  # Runs a deck inside a DRC or LVS engine. A deck that fails ends the adapter with one line
+  # naming the file, the line of it and the error, without the engine's internals. A deck that
+  # ends itself returns here, with deck_end saying how.
+  def self.run_deck(engine, deck)
     engine.singleton_class.include(DeckLoading)
     outermost = @deck_stack.empty?
     @deck_stack.push(deck)
     begin
-      lines, @origins[deck] = expand(deck, text || deck_text(deck))
+      lines, @origins[deck] = expand(deck, deck_text(deck))
       BasicObject.instance_method(:instance_eval).bind_call(engine, lines.join, deck, 1)
     ensure
       @deck_stack.pop

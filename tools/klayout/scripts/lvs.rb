@@ -157,7 +157,9 @@ module Korax
       if netlists.any? { |netlist| netlist&.device_class_by_name(tolerance.device_class) }
         say "lvs: tolerance #{tolerance.text}#{over}"
       else
-        classes = netlists.compact.flat_map { |netlist| netlist.each_device_class.map(&:name) }.uniq
+        classes = netlists.compact.flat_map do |netlist|
+          netlist.each_circuit.flat_map { |circuit| circuit.each_device.map { |device| device.device_class.name } }
+        end.uniq
         say "lvs: tolerance #{tolerance.text} not used: no device class #{tolerance.device_class} " \
             "(the devices are of #{classes.empty? ? "no class" : classes.join(", ")})"
       end

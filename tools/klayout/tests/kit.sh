@@ -95,7 +95,10 @@ for way in KITLOAD KITEVAL KITINC; do
   printf '.deck %s\r\n' "$way" > control.lvs
   run "NLE with $way" NLE "$way" 711XX 711XX
   expect_status 0
-  expect_line "^  devices DEMO_PR__RES_POLY_HIGH_SHEET_100 extracted +[0-9.]+ s$"
+  # The kit's device stages on one line; the log has each.
+  expect_line "^  devices extracted: 3 classes +[0-9.]+ s$"
+  expect_no_line "DEMO_PR__RES_.* extracted"
+  grep -q '^  devices DEMO_PR__RES_NWELL extracted$' 711XX.ext.log || fail "$what: a device stage is not in 711XX.ext.log"
   expect_line "^  circuit 711XX: 2 devices, 3 nets$"
   expect_line "^NLE: netlist written to 711XX.ext$"
   grep -q '^\.SUBCKT 711XX' 711XX.ext || fail "$what: 711XX.ext holds no circuit 711XX"
@@ -135,6 +138,19 @@ for way in KITLOAD KITEVAL KITINC; do
     grep -Ev '^711XX\.(ext|l2n|ext\.log|ext\.kept|lvsdb|lvsdb\.log)$')
   [ -z "$extra" ] || fail "$way: the project gained or lost files that the manual does not name: $extra"
 done
+
+# NLE's run of the deck is bound to every part of it: a part changed, lvs runs the deck afresh.
+cp -r "$deck_tree" "$scratch/tree"
+printf 'load "%s/demo.lvs"\r\n' "$scratch/tree" > KITCOPY.rul
+printf '.deck KITCOPY\r\n' > control.lvs
+cp "$scratch/good.net" 711XX.NET
+run "NLE with a copy of the kit's deck" NLE KITCOPY 711XX 711XX
+expect_status 0
+printf '# the layers connected\n' >> "$scratch/tree/rule_decks/connections.lvs"
+run "lvs after a part of the deck changed" lvs control.lvs 711XX.net test.lay
+expect_status 0
+expect_no_line "inputs unchanged"
+expect_line "^  compared with the schematic +[0-9.]+ s$"
 
 # The same deck run by hand as its header says, on a schematic whose top circuit is the
 # layout's: the same verdicts, and without target_netlist the extraction beside the layout.
