@@ -5,11 +5,12 @@
 # same layout and schematic, with hyperfine (target: steps 3 and 4 at most 1.2 times the run by
 # hand). Figures, not a gate.
 # Usage: bench/lvsreuse.sh [BUILD_DIR [COPIES]]   (COPIES x COPIES flat copies of the demo
-#                                                  divider, each net labelled; 90 by default)
+#                                                  divider; 30 by default, about 20 MB, a run
+#                                                  of some seconds)
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$source_dir/build/default}" && pwd)
-copies=${2:-90}
+copies=${2:-30}
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
 command -v klayout >/dev/null || { echo "klayout is missing (scripts/setup --with-klayout installs it)"; exit 1; }
 for program in KORAX3 korax4; do
@@ -25,27 +26,37 @@ PATH="$source_dir/tools/klayout/bin:$build/bin:$PATH"
 export PATH
 
 # The demo divider (IN - R1 - MID - R2 - OUT, 1 kOhm each) copied flat on a grid, every net
-# labelled with its own name, and the schematic of the same: BIG.NET as korax1 wraps one (for
-# the steps, subcircuit SS), big.cir with the circuit named as the layout (for the run by hand).
+# labelled with its own name, each shape drawn as many overlapping slices, as layouts made of
+# many pieces have it (the deck's work is in merging and connecting them, as a kit's is in its
+# layers, more than in comparing); and the schematic of the same: BIG.NET as korax1 wraps one
+# (for the steps, subcircuit SS), big.cir with the circuit named as the layout (by hand).
 cat > big.rb <<'RUBY'
 layout = RBA::Layout.new
 layout.dbu = 0.001
 top = layout.create_cell("BIG")
 poly, rmark, cont, metal = [[1, 0], [2, 0], [3, 0], [4, 0]].map { |l, d| top.shapes(layout.layer(l, d)) }
 n = $copies.to_i
+slice = 100
+sliced = lambda do |shapes, x1, y1, x2, y2|
+  if x2 - x1 >= y2 - y1
+    x1.step(x2 - slice, slice) { |x| shapes.insert(RBA::Box.new(x, y1, [x + 2 * slice, x2].min, y2)) }
+  else
+    y1.step(y2 - slice, slice) { |y| shapes.insert(RBA::Box.new(x1, y, x2, [y + 2 * slice, y2].min)) }
+  end
+end
 resistors = []
 n.times do |i|
   n.times do |j|
     x = i * 8000
     y = j * 18000
     [0, 3000].each do |dx|
-      poly.insert(RBA::Box.new(x + dx, y, x + dx + 1000, y + 14000))
+      sliced.call(poly, x + dx, y, x + dx + 1000, y + 14000)
       [1000, 13000].each { |cy| cont.insert(RBA::Box.new(x + dx + 300, y + cy - 200, x + dx + 700, y + cy + 200)) }
     end
     rmark.insert(RBA::Box.new(x - 500, y + 2000, x + 4500, y + 12000))
-    metal.insert(RBA::Box.new(x, y + 12500, x + 1000, y + 13500))
-    metal.insert(RBA::Box.new(x + 3000, y + 12500, x + 4000, y + 13500))
-    metal.insert(RBA::Box.new(x, y + 500, x + 4000, y + 1500))
+    sliced.call(metal, x, y + 12500, x + 1000, y + 13500)
+    sliced.call(metal, x + 3000, y + 12500, x + 4000, y + 13500)
+    sliced.call(metal, x, y + 500, x + 4000, y + 1500)
     name = "#{i}_#{j}"
     metal.insert(RBA::Text.new("IN#{name}", RBA::Trans.new(x + 500, y + 13000)))
     metal.insert(RBA::Text.new("OUT#{name}", RBA::Trans.new(x + 3500, y + 13000)))
@@ -64,7 +75,7 @@ printf '.deck KITLVS\r\n.end\r\n' > control.lvs
 printf '* run file\r\n.ext layout.ext\r\n.end\r\n' > test.lay
 printf 'KITLVS\r\n' > nlrdes.rul
 printf 'BIG\r\n' > layout.chk
-echo "layout big.gds: $(du -k big.gds | cut -f1) kB, $((copies * copies * 2)) resistors"
+echo "layout big.gds: $(du -m big.gds | cut -f1) MB, $((copies * copies * 2)) resistors"
 
 # Both must reach the same verdict, or the times compare different work; the steps must take
 # the verdict from step 3.

@@ -50,12 +50,14 @@ module Korax
 
     # The option globals as the deck starts with them. The adapter's own files (layout, the
     # schematic's copy, the report and the log, whose names differ between NLE and lvs) are
-    # given by their part in the run: their contents are bound on their own.
+    # given by their part in the run, since their contents are bound on their own; other
+    # unfinished files of the run by the name they are to have.
     def self.option_globals(roles)
       OPTION_GLOBALS.map do |name|
         value = TOPLEVEL_BINDING.eval(name)
         role = roles.find { |_, path| path && value.to_s == path }&.first
-        "#{name}=#{role ? "(the #{role})" : value.inspect}"
+        next "#{name}=(the #{role})" if role
+        "#{name}=#{value.is_a?(String) ? value.sub(%r{(\A|/)\.([^/]+)\.\d+\.tmp\z}, '\1\2').inspect : value.inspect}"
       end
     end
 
@@ -63,36 +65,51 @@ module Korax
       Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |file| File.binread(file) }.join)
     end
 
-    # Every input of a run of the deck, by its content.
-    def self.inputs(layout:, schematic:, control:, extraction:, decks:, globals:)
+    # Every input of a run of the deck but the deck's files, by its content.
+    def self.inputs(layout:, schematic:, control:, extraction:, globals:)
       inputs = { "layout #{File.expand_path(layout)}" => digest(layout) }
       schematic_files(schematic).each { |file| inputs["schematic #{file}"] = digest(file) }
       inputs["control #{File.expand_path(control)}"] = digest(control)
       inputs[".ext"] = extraction.to_s
-      decks.each { |deck| inputs["deck #{File.expand_path(deck)}"] = digest(deck) }
       inputs["globals"] = globals.join(" ")
       inputs["KLayout"] = RBA::Application.instance.version
       inputs["adapters"] = adapter_scripts
       inputs
     end
 
-    # The deck files that the run reads, for the binding: noted as each one's text is read.
-    @decks_read = nil
+    # The deck's files, which the run names as it reads them, by their content.
+    def self.deck_inputs(decks)
+      decks.to_h { |deck| ["deck #{File.expand_path(deck)}", digest(deck)] }
+    end
+
+    # The deck files that the run reads, for the binding: each one's content as it is read.
+    @deck_digests = nil
 
     module NoteDecks
-      def deck_text(path)
-        Reuse.note_deck(path)
-        super
+      %i[deck_text read_deck].each do |reader|
+        define_method(reader) do |path, *rest|
+          Reuse.note_deck(path)
+          super(path, *rest)
+        end
       end
     end
-    Korax.singleton_class.prepend(NoteDecks)
 
     def self.note_deck(path)
-      @decks_read << File.expand_path(path) if @decks_read && !@decks_read.include?(File.expand_path(path))
+      @deck_digests[File.expand_path(path)] ||= digest(path) if @deck_digests
     end
 
     def self.noting_decks
-      @decks_read = []
+      @deck_digests = {}
+    end
+
+    # The deck files of the run, by their content as read: the ones the deck runner lists where
+    # it does (include parts too), and the ones noted here.
+    def self.deck_inputs_read
+      noted = @deck_digests || {}
+      @deck_digests = nil
+      listed = Korax.respond_to?(:deck_files) ? Korax.deck_files.map { |deck| File.expand_path(deck) } : []
+      decks = (noted.keys + listed).uniq
+      [decks, decks.to_h { |deck| ["deck #{deck}", noted[deck] || digest(deck)] }]
     end
 
     # NLE's run for lvs, or nil (with one line saying why, when control.lvs names this deck)
@@ -143,8 +160,12 @@ module Korax
       # so that NLE's extraction is the deck's, not what aligning it with the schematic made of it.
       def engine(description, log, write_extraction)
         @log = log
-        @globals = Reuse.option_globals(Reuse.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
+        # Taken before the run, so that a file changed while the deck runs voids the run.
+        globals = Reuse.option_globals(Reuse.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
+        @inputs = Reuse.inputs(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
+                               extraction: @extraction, globals: globals)
         Reuse.noting_decks
+        Korax.singleton_class.prepend(NoteDecks)
         Korax.lvs_engine(description, before_compare: lambda { |engine|
           @circuits = write_extraction.call(engine)
           begin
@@ -171,10 +192,9 @@ module Korax
         $stdout.flush
         database = File.binread(@report)
         log = File.binread(@job.results.temporary(@log))
-        decks = Reuse.decks_read
+        decks, deck_inputs = Reuse.deck_inputs_read
         header = {
-          "inputs" => Reuse.inputs(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
-                                   extraction: @extraction, decks: decks, globals: @globals),
+          "inputs" => @inputs.merge(deck_inputs),
           "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
           "verdict" => @verdict, "counts" => @counts, "shown on" => Reuse.screen_width,
           "database" => database.bytesize, "log" => log.bytesize,
@@ -187,9 +207,6 @@ module Korax
       end
     end
 
-    def self.decks_read
-      (@decks_read || []).dup.tap { @decks_read = nil }
-    end
 
     def self.roles(layout, copy, report, log)
       { "layout" => layout, "schematic's copy" => copy, "report" => report, "log" => log }
@@ -209,6 +226,13 @@ module Korax
       nil
     end
 
+    @taken = false
+
+    # Whether lvs showed a kept verdict.
+    def self.taken?
+      @taken
+    end
+
     # For lvs with the deck that NLE ran: the verdict of that run when its inputs are unchanged
     # (what compare_with_deck returns, its database and log in place), else nil.
     def self.kept_verdict(job, deck)
@@ -221,14 +245,16 @@ module Korax
       globals = option_globals(roles(job.layout, job.copy, report, job.results.temporary(log_file)))
       decks = ([File.expand_path(deck)] + Array(header["decks"]).map(&:to_s)).uniq
       now = inputs(layout: job.layout, schematic: job.schematic, control: job.control.path,
-                   extraction: extraction, decks: decks, globals: globals)
+                   extraction: extraction, globals: globals).merge(deck_inputs(decks))
       return nil unless now == header["inputs"]
 
       Korax.log_to(job.results, log_file)
       $stdout.write(log)
       File.binwrite(report, database)
       Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
-      [header["matched"], verdict(header, report), *header["tops"]]
+      counts = verdict(header, report)
+      @taken = true
+      [header["matched"], counts, *header["tops"]]
     end
 
     # The verdict of the kept run on the screen, as NLE had it ready when the screen is as wide

@@ -117,10 +117,15 @@ restore() {
   cp -p "$base/711xx.gds" "$base/711XX.NET" "$base/LVSMOD.21" "$base/control.lvs" "$base/KITLVS.rul" .
   cp -p "$base/kit.lvs" "$scratch/kit/kitlvs.lvs"
 }
-# A KLayout of another version at step 4: the real one, told to report another version.
+# A KLayout of another version at step 4: the real one, told to report another version, both
+# as klayout -v and to the scripts it runs.
 mkdir "$scratch/newer"
 printf 'class RBA::Application\n  def version\n    "KLayout 0.99.0"\n  end\nend\n' > "$scratch/newer/version.rb"
-printf '#!/bin/sh\nexec "%s" -rm "%s/newer/version.rb" "$@"\n' "$(command -v klayout)" "$scratch" > "$scratch/newer/klayout"
+cat > "$scratch/newer/klayout" <<NEWER
+#!/bin/sh
+[ "\$*" = -v ] && { echo "KLayout 0.99.0"; exit 0; }
+exec "$(command -v klayout)" -rm "$scratch/newer/version.rb" "\$@"
+NEWER
 chmod +x "$scratch/newer/klayout"
 
 # case | what changes between the steps | the runner of korax4 | reused or fresh | lvs verdict
@@ -159,6 +164,22 @@ kept run damaged   | head -c 2000 711XX.ext.kept > k && mv k 711XX.ext.kept     
 a file of the user | printf 'notes of my own\r\n' > 711XX.ext.kept                                              | | fresh  | MATCH
 CASES
 restore
+
+# Step 3 with no terminal, step 4 on one: the verdict is shown from the kept database instead of
+# as NLE had it ready for no screen, and it is the same.
+setsid sh -c "printf '\\r\\r' | KORAX3" < /dev/null > "$scratch/step3" 2>&1
+grep -q '^NLE: compared with the schematic as well' "$scratch/step3" || fail "KORAX3 without a terminal kept no comparison"
+step korax4
+expect_line "^lvs: the verdict of the run of step 3 \(NLE\), inputs unchanged$"
+[ "$(verdict "$reused")" = "$(verdict "$out")" ] || fail "the verdict from the kept database differs:
+$reused
+--- from the database:
+$out"
+cmp -s 711XX.lvsdb "$scratch/reused.lvsdb" || fail "the 711XX.lvsdb from the kept run differs from a fresh run's"
+
+# What lvs shows or hands over to KLayout leaves nothing behind.
+leftovers=$(find "$scratch" -maxdepth 1 -name 'korax-lvs*')
+[ -z "$leftovers" ] || fail "lvs left temporary files: $leftovers"
 
 # A step 3 that fails leaves no kept comparison, so that step 4 cannot take one for its own.
 step KORAX3
