@@ -474,7 +474,9 @@ Korax.adapter("lvs") do
     job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
   page = Korax::Pages.page_path(job.lvsdb)
   pages = Korax::Pages::Files.new(job.results, page)
-  Korax::Pages.lvs(pages, job, cross, database, matched: matched, summary: counts, tops: [layout_top, schematic_top])
+  unless Korax::Reuse.page_restored?
+    Korax::Pages.lvs(pages, job, cross, database, matched: matched, summary: counts, tops: [layout_top, schematic_top])
+  end
   Korax.finished("#{Korax.shown(page)} drawn")
   written = job.results.commit(job.lvsdb)
   pages.commit

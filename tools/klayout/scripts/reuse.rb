@@ -7,6 +7,7 @@
 # includes, control.lvs, every deck file read, and to the run file's .ext line, the option
 # globals the deck starts with, the KLayout version and the adapters themselves.
 require "digest"
+require "fileutils"
 require "io/console"
 require "json"
 require "stringio"
@@ -185,44 +186,60 @@ module Korax
         @verdict, @counts = Reuse.said { Korax.show_verdict(engine.lvs_data.xref) }
       end
 
-      # After the engine has finished: the comparison kept at kept for lvs; false when the deck
-      # compared nothing that lvs could show.
+      # After the engine has finished: the comparison kept at kept for lvs, with its page; false
+      # when the deck compared nothing that lvs could show.
       def keep(kept)
         return false if @tops.nil? || @matched.nil? || !File.file?(@report)
         $stdout.flush
-        database = File.binread(@report)
-        log = File.binread(@job.results.temporary(@log))
+        parts = { "database" => File.binread(@report), "log" => File.binread(@job.results.temporary(@log)) }
+        parts.merge!(page)
         decks, deck_inputs = Reuse.deck_inputs_read
         header = {
           "inputs" => @inputs.merge(deck_inputs),
           "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
           "verdict" => @verdict, "counts" => @counts, "shown on" => Reuse.screen_width,
-          "database" => database.bytesize, "log" => log.bytesize,
-          "digest" => Digest::SHA256.hexdigest(database + log)
+          "parts" => parts.map { |name, bytes| [name, bytes.bytesize] },
+          "digest" => Digest::SHA256.hexdigest(parts.values.join)
         }
         File.open(@job.results.temporary(kept), "wb") do |file|
-          file.write(FIRST_LINE, "\n", JSON.generate(header), "\n", database, log)
+          file.write(FIRST_LINE, "\n", JSON.generate(header), "\n", *parts.values)
         end
         @job.results.commit(kept)
       end
-    end
 
+      # The page of the comparison as lvs draws it, and its pictures, by their names beside the
+      # results; none when it cannot be drawn here (lvs then draws it itself).
+      def page
+        return {} unless defined?(Pages)
+        page = Pages.page_path(@job.lvsdb)
+        Pages.lvs(Pages::Files.new(@job.results, page), @job, nil, nil, matched: @matched, summary: @counts, tops: @tops)
+        folder = @job.results.temporary(Pages.folder_path(page))
+        pictures = Dir.exist?(folder) ? Dir.children(folder).sort : []
+        { "page" => File.binread(@job.results.temporary(page)) }.merge(
+          pictures.to_h { |name| ["picture #{name}", File.binread(File.join(folder, name))] }
+        )
+      rescue StandardError => e
+        puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
+        {}
+      end
+    end
 
     def self.roles(layout, copy, report, log)
       { "layout" => layout, "schematic's copy" => copy, "report" => report, "log" => log }
     end
 
-    # The kept run's header, database and log; nil for a file that is not one, or not whole.
+    # The kept run's header and its parts by name (database, log, page, pictures); nil for a file
+    # that is not one, or not whole.
     def self.read_kept(path)
       File.open(path, "rb") do |file|
         return nil unless file.gets.to_s.chomp == FIRST_LINE
         header = JSON.parse(file.gets.to_s)
-        database = file.read(header["database"].to_i).to_s
-        log = file.read(header["log"].to_i).to_s
-        return nil unless file.eof? && Digest::SHA256.hexdigest(database + log) == header["digest"]
-        [header, database, log]
+        parts = Array(header["parts"]).to_h { |name, size| [name.to_s, file.read(size.to_i).to_s] }
+        return nil unless file.eof? && parts.key?("database") && parts.key?("log") &&
+                          Digest::SHA256.hexdigest(parts.values.join) == header["digest"]
+        [header, parts]
       end
-    rescue JSON::ParserError, SystemCallError, IOError
+    rescue JSON::ParserError, SystemCallError, IOError, TypeError, NoMethodError
       nil
     end
 
@@ -238,7 +255,7 @@ module Korax
     def self.kept_verdict(job, deck)
       extraction = Korax.extraction_from_runfile(job.run)
       path = Korax.find(Dir.pwd, kept_path(extraction)) or return nil
-      header, database, log = read_kept(path)
+      header, parts = read_kept(path)
       return nil unless header
       report = job.results.temporary(job.lvsdb)
       log_file = "#{job.lvsdb}.log"
@@ -249,12 +266,32 @@ module Korax
       return nil unless now == header["inputs"]
 
       Korax.log_to(job.results, log_file)
-      $stdout.write(log)
-      File.binwrite(report, database)
+      $stdout.write(parts["log"])
+      File.binwrite(report, parts["database"])
+      restore_page(job, parts)
       Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
       counts = verdict(header, report)
       @taken = true
       [header["matched"], counts, *header["tops"]]
+    end
+
+    # The kept page and its pictures put where lvs draws its own, to be put in place with them.
+    def self.restore_page(job, parts)
+      return unless parts["page"] && defined?(Pages)
+      page = Pages.page_path(job.lvsdb)
+      parts.each do |name, bytes|
+        picture = name[/\Apicture (.+)\z/, 1] or next
+        folder = job.results.temporary(Pages.folder_path(page))
+        FileUtils.mkdir_p(folder)
+        File.binwrite(File.join(folder, File.basename(picture)), bytes)
+      end
+      File.binwrite(job.results.temporary(page), parts["page"])
+      @page_restored = true
+    end
+
+    # Whether lvs has the kept page, and is not to draw its own.
+    def self.page_restored?
+      @page_restored
     end
 
     # The verdict of the kept run on the screen, as NLE had it ready when the screen is as wide

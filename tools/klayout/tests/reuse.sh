@@ -90,6 +90,10 @@ $out"
 reused=$out
 cp 711XX.lvsdb "$scratch/reused.lvsdb"
 cp 711XX.lvsdb.log "$scratch/reused.log"
+# The page for a browser as of step 3, when the comparison ran.
+compared_at() { sed -n 's|.*<th>Compared</th><td>\(.*\)</td>.*|\1|p' "$1"; }
+same_page() { [ "$(grep -v '<th>Compared</th>' "$1")" = "$(grep -v '<th>Compared</th>' "$2")" ]; }
+cp 711XX.html "$scratch/reused.html"
 run "the reused results database" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb=711XX.lvsdb
 expect_line "^layout 711XX with shapes, compared with SS: 3 of 3 nets match$"
 
@@ -104,7 +108,31 @@ $reused
 $out"
 cmp -s 711XX.lvsdb "$scratch/reused.lvsdb" || fail "the reused 711XX.lvsdb differs from a fresh run's"
 cmp -s 711XX.lvsdb.log "$scratch/reused.log" || fail "the reused 711XX.lvsdb.log differs from a fresh run's"
+same_page 711XX.html "$scratch/reused.html" || fail "the reused 711XX.html differs from a fresh run's"
+[ -n "$(compared_at "$scratch/reused.html")" ] || fail "the reused 711XX.html says not when it was compared"
 mv "$scratch/kept" 711XX.ext.kept
+
+# A mismatch kept from step 3: the same status, verdict, page and picture of what differs as a
+# fresh run's.
+sed 's/^R2 MID 0 1K/R2 MID 0 1.5K/' 711XX.NET > "$scratch/r2" && cp "$scratch/r2" 711XX.NET
+step KORAX3
+step korax4
+expect_status 1
+expect_line "^lvs: the verdict of the run of step 3 \(NLE\), inputs unchanged$"
+expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS \(1 of 3 nets and"
+mismatch=$out
+cp 711XX.html "$scratch/mismatch.html"
+cp 711XX_files/differences.png "$scratch/mismatch.png" || fail "the kept mismatch has no picture of what differs"
+rm 711XX.ext.kept
+step korax4
+expect_status 1
+[ "$(verdict "$mismatch")" = "$(verdict "$out")" ] || fail "the kept mismatch differs from a fresh run's:
+$mismatch
+--- fresh:
+$out"
+same_page 711XX.html "$scratch/mismatch.html" || fail "the kept mismatch's page differs from a fresh run's"
+cmp -s 711XX_files/differences.png "$scratch/mismatch.png" || fail "the kept mismatch's picture differs from a fresh run's"
+wrap sim/711xx.net LVSMOD.21 > 711XX.NET
 
 # Each input of the run changed between the steps, one at a time: the stored verdict is never
 # shown, the deck runs again and gives the verdict of the changed input. Only a time stamp
