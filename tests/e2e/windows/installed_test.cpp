@@ -213,6 +213,7 @@ TEST_F(Installed, ItHoldsTheProgramsAdaptersManualsAndSampleAndPutsBinOnThePath)
                                  "klayout/scripts/nle.rb",
                                  "klayout/scripts/lvs.rb",
                                  "klayout/scripts/reuse.rb",
+                                 "klayout/scripts/lvskept.rb",
                                  "klayout/scripts/makesample.rb",
                                  "klayout/decks/700drc.rul",
                                  "klayout/decks/700nle.rul",
