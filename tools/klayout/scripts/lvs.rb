@@ -457,11 +457,17 @@ module Korax
     matched = engine.korax_compared
     stop_at_deck_end("before it compared") if matched.nil? && deck_end
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
-    show_tolerances(job.control.tolerances, [engine.netlist, engine.schematic], ", in place of the deck's own for the class")
     engine.lvs_data.write($report) unless engine.korax_reported
-    counts = show_verdict(engine.lvs_data.xref)
+    counts = deck_verdict(job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
     engine._finish
     [matched, counts, *tops]
+  end
+
+  # The tolerances that a deck's comparison of the two netlists used, and its verdict; returns
+  # the summary's counts.
+  def self.deck_verdict(job, netlists, cross)
+    show_tolerances(job.control.tolerances, netlists, ", in place of the deck's own for the class")
+    show_verdict(cross)
   end
 end
 

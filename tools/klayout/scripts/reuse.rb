@@ -8,7 +8,6 @@
 # globals the deck starts with, the KLayout version and the adapters themselves.
 require "digest"
 require "fileutils"
-require "io/console"
 require "json"
 require "stringio"
 
@@ -183,7 +182,9 @@ module Korax
         @matched = engine.korax_compared
         return if @tops.nil? || @matched.nil?
         engine.lvs_data.write(@report) unless engine.korax_reported
-        @verdict, @counts = Reuse.said { Korax.show_verdict(engine.lvs_data.xref) }
+        @verdict, @counts = Reuse.said do
+          Korax.deck_verdict(@job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
+        end
       end
 
       # After the engine has finished: the comparison kept at kept for lvs, with its page; false
@@ -197,7 +198,7 @@ module Korax
         header = {
           "inputs" => @inputs.merge(deck_inputs),
           "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
-          "verdict" => @verdict, "counts" => @counts, "shown on" => Reuse.screen_width,
+          "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
           "parts" => parts.map { |name, bytes| [name, bytes.bytesize] },
           "digest" => Digest::SHA256.hexdigest(parts.values.join)
         }
@@ -270,7 +271,7 @@ module Korax
       File.binwrite(report, parts["database"])
       restore_page(job, parts)
       Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
-      counts = verdict(header, report)
+      counts = verdict(header, job, report)
       @taken = true
       [header["matched"], counts, *header["tops"]]
     end
@@ -294,23 +295,17 @@ module Korax
       @page_restored
     end
 
-    # The verdict of the kept run on the screen, as NLE had it ready when the screen is as wide
-    # as it was then, else from its database. Returns the summary's counts.
-    def self.verdict(header, database)
-      if header["shown on"] == screen_width && header["verdict"].is_a?(String)
+    # The verdict of the kept run on the screen (with the tolerances it used), as NLE had it
+    # ready when the screen is as wide as it was then, else from its database. Returns the
+    # summary's counts.
+    def self.verdict(header, job, database)
+      if header["shown on"] == Korax.screen_columns && header["verdict"].is_a?(String)
         header["verdict"].each_line { |line| Korax.say(line.chomp) }
         return header["counts"]
       end
       results = RBA::LayoutVsSchematic.new
       results.read(database)
-      Korax.show_verdict(results.xref)
-    end
-
-    # The width of the user's terminal; nil when the screen is none.
-    def self.screen_width
-      IO.console&.winsize&.last
-    rescue SystemCallError
-      nil
+      Korax.deck_verdict(job, [results.netlist, results.reference], results.xref)
     end
 
     # What the block says on the screen, as text, instead of showing it; and the block's value.

@@ -25,8 +25,10 @@ project=$(new_project)
 cd "$project" || exit 1
 
 # The kit installed outside the project, its deck loaded by the project deck, as a kit user has it.
+# Its deck in two parts, the way kits split theirs: the main deck includes a part of its own.
 mkdir "$scratch/kit"
-cp "$tools/examples/kitlvs.lvs" "$scratch/kit/kitlvs.lvs"
+{ printf '# %%include layers.lvs\n'; cat "$tools/examples/kitlvs.lvs"; } > "$scratch/kit/kitlvs.lvs"
+printf 'log("demo kit: the layers part")\n' > "$scratch/kit/layers.lvs"
 printf '# the kit LVS deck of the project\r\nload "%s/kit/kitlvs.lvs"\r\n' "$scratch" > KITLVS.rul
 printf '* control.lvs of a kit project\r\n.deck KITLVS\r\n.tol RES R 1%%\r\n.end\r\n' > control.lvs
 printf 'KITLVS\r\n' > nlrdes.rul
@@ -55,10 +57,10 @@ compared_lines() {
   printf '%s\n' "$1" | grep -Ec '^  compared with the schematic +[0-9.]+ s$'
 }
 
-# The verdict rows and the summary line of lvs, without the stage lines and the line that
-# says where the verdict comes from.
+# The verdict rows, the tolerance lines and the summary line of lvs, without the stage lines and
+# the line that says where the verdict comes from.
 verdict() {
-  printf '%s\n' "$1" | grep -E '^(circuit |  (net|device|instance) |lvs: (MATCH|MISMATCH))'
+  printf '%s\n' "$1" | grep -E '^(circuit |  (net|device|instance) |lvs: (MATCH|MISMATCH|tolerance))'
 }
 
 wrap sim/711xx.net LVSMOD.21 > 711XX.NET
@@ -141,9 +143,11 @@ base=$scratch/base
 mkdir "$base"
 cp -p 711xx.gds 711XX.NET LVSMOD.21 control.lvs test.lay KITLVS.rul "$base"
 cp -p "$scratch/kit/kitlvs.lvs" "$base/kit.lvs"
+cp -p "$scratch/kit/layers.lvs" "$base/layers.lvs"
 restore() {
   cp -p "$base/711xx.gds" "$base/711XX.NET" "$base/LVSMOD.21" "$base/control.lvs" "$base/KITLVS.rul" .
   cp -p "$base/kit.lvs" "$scratch/kit/kitlvs.lvs"
+  cp -p "$base/layers.lvs" "$scratch/kit/layers.lvs"
 }
 # A KLayout of another version at step 4: the real one, told to report another version, both
 # as klayout -v and to the scripts it runs.
@@ -186,6 +190,7 @@ control.lvs        | printf '* .tol RES R 2%%\r\n' >> control.lvs               
 run file .ext line | printf '* run file\r\n.ext 711xx.ext\r\n.end\r\n' > test.lay                              | | fresh  | MATCH
 project deck       | printf '# the same, commented\r\n' >> KITLVS.rul                                           | | fresh  | MATCH
 kit deck loaded    | printf '# the same, commented\n' >> $scratch/kit/kitlvs.lvs                                | | fresh  | MATCH
+part it includes   | printf '# the same, commented\n' >> $scratch/kit/layers.lvs                                | | fresh  | MATCH
 option global thr  | true                                                                                     | taskset -c 0 | fresh | MATCH
 KLayout version    | true                                                                                     | env PATH=$scratch/newer:$PATH | fresh | MATCH
 kept run damaged   | head -c 2000 711XX.ext.kept > k && mv k 711XX.ext.kept                                    | | fresh  | MATCH
@@ -193,9 +198,9 @@ a file of the user | printf 'notes of my own\r\n' > 711XX.ext.kept              
 CASES
 restore
 
-# Step 3 with no terminal, step 4 on one: the verdict is shown from the kept database instead of
-# as NLE had it ready for no screen, and it is the same.
-setsid sh -c "printf '\\r\\r' | KORAX3" < /dev/null > "$scratch/step3" 2>&1
+# Step 3 with no terminal and 100 columns for its lines, step 4 on a terminal of 80: the verdict
+# is shown from the kept database instead of as NLE had it ready for 100 columns, the same.
+COLUMNS=100 setsid sh -c "printf '\\r\\r' | KORAX3" < /dev/null > "$scratch/step3" 2>&1
 grep -q '^NLE: compared with the schematic as well' "$scratch/step3" || fail "KORAX3 without a terminal kept no comparison"
 step korax4
 expect_line "^lvs: the verdict of the run of step 3 \(NLE\), inputs unchanged$"
