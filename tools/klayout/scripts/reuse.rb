@@ -1,7 +1,7 @@
 # One run of a kit's LVS deck for both NLE and lvs. When control.lvs names the deck that NLE is
 # given, and the schematic that lvs will compare is already in the project, NLE runs the deck
 # whole: it writes the extraction as it stands before the comparison, and keeps the comparison
-# (the results database, the log, the verdict) in OUTPUT.ext.kept beside the extraction. lvs
+# (the results database, the log, the verdict, the page) in OUTPUT.ext.kept beside it. lvs
 # shows that verdict instead of running the deck again, but only while every input of the run is
 # as it was: the kept run is bound to the contents of the layout, the schematic and the files it
 # includes, control.lvs, every deck file read, and to the run file's .ext line, the option
@@ -86,11 +86,9 @@ module Korax
     @deck_digests = nil
 
     module NoteDecks
-      %i[deck_text read_deck].each do |reader|
-        define_method(reader) do |path, *rest|
-          Reuse.note_deck(path)
-          super(path, *rest)
-        end
+      def read_deck(path)
+        Reuse.note_deck(path)
+        super
       end
     end
 
@@ -102,13 +100,11 @@ module Korax
       @deck_digests = {}
     end
 
-    # The deck files of the run, by their content as read: the ones the deck runner lists where
-    # it does (include parts too), and the ones noted here.
+    # The deck files of the run as the deck runner lists them, by their content as read.
     def self.deck_inputs_read
       noted = @deck_digests || {}
       @deck_digests = nil
-      listed = Korax.respond_to?(:deck_files) ? Korax.deck_files.map { |deck| File.expand_path(deck) } : []
-      decks = (noted.keys + listed).uniq
+      decks = (noted.keys + Korax.deck_files.map { |deck| File.expand_path(deck) }).uniq
       [decks, decks.to_h { |deck| ["deck #{deck}", noted[deck] || digest(deck)] }]
     end
 
