@@ -29,20 +29,12 @@ module Korax
 
   # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
   def self.deck_text(path)
-    text = read_deck(path)
+    full = File.expand_path(path)
+    @deck_files << full unless @deck_files.include?(full)
+    text = File.read(path)
     return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
     script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
     script.gsub("&lt;", "<").gsub("&gt;", ">").gsub("&quot;", '"').gsub("&apos;", "'").gsub("&amp;", "&")
-  end
-
-  def self.read_deck(path)
-    note_deck_file(path)
-    File.read(path)
-  end
-
-  def self.note_deck_file(path)
-    full = File.expand_path(path)
-    @deck_files << full unless @deck_files.include?(full)
   end
 
   # The deck's text with every include line replaced by the text of the part it names, parts
@@ -69,7 +61,7 @@ module Korax
       lines.concat(part_lines)
       origins.concat(part_origins)
     end
-    if included || !within.empty?
+    if included && within.empty?
       lines = lines.each_with_index.map do |line, index|
         file, number = origins[index]
         line.gsub(/\b__FILE__\b/) { file.inspect }.gsub(/\b__LINE__\b/) { number.to_s }
@@ -244,9 +236,7 @@ module Korax
     version = RBA::Application.instance&.version.to_s
     version.empty? ? "this KLayout" : version
   end
-end
 
-module Korax
   # The globals that decks written for klayout -b -r read besides $input, $report and
   # $schematic, each given a value unless the project deck sets its own (it runs later): the
   # layout's top cell; a place for the netlist that a kit writes of its own accord, and a file

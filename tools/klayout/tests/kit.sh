@@ -113,7 +113,7 @@ for way in KITLOAD KITEVAL KITINC; do
   expect_status 0
   expect_line "^  compared with the schematic +[0-9.]+ s$"
   expect_line "^lvs: MATCH - the layout 711XX is the schematic SS \(3 of 3 nets and 2 of 2 devices match\)$"
-  grep -q "INFO: Run mode deep, $(nproc) threads$" 711XX.lvsdb.log ||
+  grep -q "INFO: Run mode deep, $(nproc) threads (general.lvs line 30)$" 711XX.lvsdb.log ||
     fail "$what: not the kit's default run mode and the adapter's threads"
   grep -q 'Congratulations! Netlists match' 711XX.lvsdb.log || fail "$what: the kit's logger is not in 711XX.lvsdb.log"
   run "the results database of $way" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb=711XX.lvsdb
@@ -161,6 +161,7 @@ for schematic in good bad; do
   run "the kit's deck by hand, $schematic schematic" klayout -b -r "$deck_tree/demo.lvs" -rd input="$scratch/by-hand/711xx.gds" \
     -rd schematic="$scratch/by-hand/$schematic.cir" -rd report="$scratch/by-hand/$schematic.lvsdb"
   expect_status "$([ "$schematic" = good ] && echo 0 || echo 1)"
+  expect_line "INFO: Run mode deep, 2 threads \(general.lvs line 30\)"
 done
 [ -f "$scratch/by-hand/711XX_extracted.cir" ] || fail "the kit's deck by hand wrote no 711XX_extracted.cir beside the layout"
 run "the good schematic by hand" klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb="$scratch/by-hand/good.lvsdb"
@@ -176,7 +177,7 @@ printf '.deck KITFLAT\r\n' > control.lvs
 run "lvs with the project deck's run mode and threads" lvs control.lvs 711XX.net test.lay
 expect_status 0
 expect_line "^lvs: MATCH - "
-grep -q 'INFO: Run mode flat, 3 threads$' 711XX.lvsdb.log || fail "$what: the project deck's globals were not taken"
+grep -q 'INFO: Run mode flat, 3 threads (general.lvs line 30)$' 711XX.lvsdb.log || fail "$what: the project deck's globals were not taken"
 
 # The verdict agrees with itself: nets that the comparison paired among several alike (the
 # schematic's net names are not the layout's) are matched under a MATCH, and the counts are of
