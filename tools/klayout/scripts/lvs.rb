@@ -239,7 +239,7 @@ module Korax
       first = fitting.map { |row| row[1].size }.max.to_i
       second = fitting.map { |row| row[2].size }.max.to_i
       rows.each do |kind, a, b, item|
-        if fitting.include?([kind, a, b, item])
+        if a.size <= room && b.size <= room
           say format("  %-8s %-*s = %-*s  %s", kind, first, a, second, b, verdict_of(item))
         else
           wrapped(a, width, format("  %-8s ", kind), " " * 11).each { |line| say line }
