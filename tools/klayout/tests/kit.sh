@@ -201,14 +201,24 @@ expect_line "^lvs: MISMATCH - the layout 711XX differs from the schematic SS \(0
 # However a deck ends itself after its comparison, lvs gives the verdict; ended before there is
 # anything to write, one line says where and with which status, and the log is kept.
 cp "$scratch/good.net" 711XX.NET
-for ending in 'exit!(0)' 'abort("done")' 'raise SystemExit' 'Process.exit!(3)' 'Kernel.exit(false)'; do
+for ending in 'exit!(0)' 'abort("done")' 'raise SystemExit' 'Process.exit!(3)' 'Kernel.exit(false)' \
+  'compare or exit(1)'; do
   printf '# %%include %s/demo.lvs\r\n%s\r\n' "$deck_tree" "$ending" > KITEND.rul
   printf '.deck KITEND\r\n' > control.lvs
   run "lvs with a deck that ends in $ending" lvs control.lvs 711XX.net test.lay
   expect_status 0
   expect_line "^lvs: MATCH - "
+  [ "$(printf '%s\n' "$out" | grep -c '^  compared with the schematic ')" -eq 1 ] ||
+    fail "$what: not one line for the comparison"
   [ -f 711XX.lvsdb ] || fail "$what: no 711XX.lvsdb"
 done
+# The same for a design-rule deck: the report of the rules checked, the deck's end in the log.
+printf 'load "%s/kitdrc.drc"\r\nexit(1)\r\n' "$kit" > KITDRCX.rul
+run "DRCAA with a deck that ends in exit(1)" DRCAA KITDRCX 711XXBAD err
+expect_status 0
+expect_line "^DRCAA: 2 errors in total, written to err.lyrdb$"
+grep -q '^DRCAA: the rule deck KITDRCX.rul ended itself at line 2 with status 1$' err.lyrdb.log ||
+  fail "$what: the deck's end is not in err.lyrdb.log"
 printf 'class Setup\r\n  def self.check\r\n    exit!(3)\r\n  end\r\nend\r\nSetup.check\r\nload "%s/demo.lvs"\r\n' "$deck_tree" > KITEND.rul
 run "lvs with a deck that ends in exit! before it compares" lvs control.lvs 711XX.net test.lay
 expect_status 2
