@@ -1,12 +1,13 @@
 #!/bin/sh
 # Steps 3 and 4 with a kit's LVS deck against one run of that deck by hand: KORAX3 (NLE runs the
 # deck whole and keeps its comparison) followed by korax4 (lvs shows the kept verdict), timed
-# side by side with klayout -b -r on the same deck (tools/klayout/examples/kitlvs.lvs), the
-# same layout and schematic, with hyperfine (target: steps 3 and 4 at most 1.2 times the run by
-# hand). Figures, not a gate.
+# side by side with klayout -b -r on the same deck, layout and schematic, with hyperfine
+# (target: steps 3 and 4 at most 1.2 times the run by hand). Two decks whose run takes some
+# seconds: the demo kit's (tools/klayout/examples/kitlvs.lvs) on a generated layout of many
+# pieces, and on the demo cell a deck that takes in the demo kit's and derives four hundred
+# layers besides, as a kit's deck takes seconds on one standard cell. Figures, not a gate.
 # Usage: bench/lvsreuse.sh [BUILD_DIR [COPIES]]   (COPIES x COPIES flat copies of the demo
-#                                                  divider; 30 by default, about 20 MB, a run
-#                                                  of some seconds)
+#                                                  divider; 30 by default, about 20 MB)
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$source_dir/build/default}" && pwd)
@@ -77,14 +78,6 @@ printf 'KITLVS\r\n' > nlrdes.rul
 printf 'BIG\r\n' > layout.chk
 echo "layout big.gds: $(du -m big.gds | cut -f1) MB, $((copies * copies * 2)) resistors"
 
-# Both must reach the same verdict, or the times compare different work; the steps must take
-# the verdict from step 3.
-steps() { printf '\r\r' | KORAX3 > step3.out && korax4 > step4.out; }
-steps
-grep -q '^NLE: compared with the schematic as well' step3.out || { cat step3.out; echo "NLE kept no comparison"; exit 1; }
-grep -q '^lvs: the verdict of the run of step 3' step4.out || { cat step4.out; echo "lvs ran the deck again"; exit 1; }
-grep -q '^lvs: MATCH' step4.out || { cat step4.out; echo "the steps do not match"; exit 1; }
-klayout -b -r "$kit" -rd input=big.gds -rd schematic=big.cir -rd report=plain.lvsdb -rd "thr=$threads" > /dev/null
 cat > matched.rb <<'RUBY'
 database = RBA::LayoutVsSchematic.new
 database.read($lvsdb)
@@ -92,19 +85,54 @@ all = true
 database.xref.each_circuit_pair { |pair| all &&= pair.status == RBA::NetlistCrossReference::Match }
 puts all ? "MATCH" : "MISMATCH"
 RUBY
-plain=$(klayout -b -r matched.rb -rd lvsdb=plain.lvsdb)
-echo "verdicts: steps 3 and 4 MATCH, klayout -b -r $plain"
-[ "$plain" = MATCH ] || { echo "the run by hand does not match"; exit 1; }
 
-hyperfine --warmup 1 --runs 5 --export-json times.json \
-  --command-name "steps 3 and 4" "printf '\r\r' | KORAX3 > /dev/null && korax4 > /dev/null" \
-  --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd schematic=big.cir -rd report=plain.lvsdb -rd thr=$threads > /dev/null" \
-  --command-name "korax4 alone" "korax4 > /dev/null"
-
-python3 - times.json <<'PY'
+# measure WHAT DECK LAYOUT SCHEMATIC: steps 3 and 4 in the project (its KITLVS.rul, control.lvs,
+# memory files and schematic in place) against klayout -b -r DECK on LAYOUT and SCHEMATIC.
+# Both must reach the same verdict, or the times compare different work; the steps must take
+# the verdict from step 3.
+measure() {
+  what=$1 deck=$2 layout=$3 schematic=$4
+  by_hand="klayout -b -r $deck -rd input=$layout -rd schematic=$schematic -rd report=plain.lvsdb -rd thr=$threads"
+  printf '\r\r' | KORAX3 > step3.out && korax4 > step4.out
+  grep -q '^NLE: compared with the schematic as well' step3.out || { cat step3.out; echo "NLE kept no comparison"; exit 1; }
+  grep -q '^lvs: the verdict of the run of step 3' step4.out || { cat step4.out; echo "lvs ran the deck again"; exit 1; }
+  grep -q '^lvs: MATCH' step4.out || { cat step4.out; echo "the steps do not match"; exit 1; }
+  $by_hand > /dev/null
+  plain=$(klayout -b -r matched.rb -rd lvsdb=plain.lvsdb)
+  [ "$plain" = MATCH ] || { echo "the run by hand does not match"; exit 1; }
+  hyperfine --warmup 1 --runs 5 --export-json times.json \
+    --command-name "steps 3 and 4" "printf '\r\r' | KORAX3 > /dev/null && korax4 > /dev/null" \
+    --command-name "klayout -b -r" "$by_hand > /dev/null" \
+    --command-name "korax4 alone" "korax4 > /dev/null"
+  python3 - times.json "$what" <<'PY'
 import json, sys
 runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 steps, plain, step4 = (runs[name]["mean"] for name in ("steps 3 and 4", "klayout -b -r", "korax4 alone"))
-print(f"steps 3 and 4 {steps:.2f} s (korax4 {step4:.2f} s of it), klayout -b -r {plain:.2f} s: "
+print(f"{sys.argv[2]}: steps 3 and 4 {steps:.2f} s (korax4 {step4:.2f} s of it), klayout -b -r {plain:.2f} s: "
       f"{steps / plain:.2f} times the run by hand (target: at most 1.2)")
 PY
+}
+
+measure "the kit deck on big.gds" "$kit" big.gds big.cir
+
+# One cell, the demo divider, and a kit deck heavy on derived layers, as a kit's deck is on a
+# standard cell: the demo kit's deck taken in by an include line, then four hundred layers
+# derived the way kits derive their device and check layers.
+mkdir cell
+cd cell
+"$source_dir/tools/klayout/make-demo" . > /dev/null
+cat > heavy.lvs <<DECK
+# %include $kit
+poly = input(1, 0)
+metal = input(4, 0)
+400.times { |i| ((poly.sized(0.001 * (i % 7 + 1)) ^ metal) - poly).merged.count }
+DECK
+printf 'load "heavy.lvs"\r\n' > KITLVS.rul
+printf '.deck KITLVS\r\n.end\r\n' > control.lvs
+printf 'KITLVS\r\n' > nlrdes.rul
+printf '711XX\r\n' > layout.chk
+sed 's/\r$//' sim/711xx.net | awk 'NR == 1 { print; print ".INC LVSMOD.21"; print ".SUBCKT SS"; next }
+  NR > 3 && toupper($0) != ".END" { print } END { print ".ENDS"; print ".END" }' > 711XX.NET
+printf '* divider\n.SUBCKT 711XX IN MID 0\nR1 IN MID 1K\nR2 MID 0 1K\n.ENDS\n' > 711xx.cir
+cp ../matched.rb .
+measure "the demo cell with a deck heavy on layers" heavy.lvs 711xx.gds 711xx.cir
