@@ -86,7 +86,7 @@ module Korax
     @deck_digests = nil
 
     module NoteDecks
-      def read_deck(path)
+      def deck_text(path)
         Reuse.note_deck(path)
         super
       end
