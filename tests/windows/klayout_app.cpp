@@ -4,7 +4,8 @@
 // their end without KLayout. Each start appends one line to the file that KORAX_KLAYOUT_CALLS
 // names: its words, each in brackets. KORAX_KLAYOUT_STATUS, when set, is the status it ends
 // with, as a script that stopped half-way: its one result unfinished under a temporary name,
-// listed in the starter's temps file (with forward slashes, as Ruby names paths on Windows).
+// listed in the starter's temps file as the scripts list one ("temp PATH", with forward slashes,
+// as Ruby names paths on Windows).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     put(unfinished, "half a result\n", written);
     for (char& c : unfinished)
       if (c == '\\') c = '/';
-    std::ofstream(asked.variable("temps"), std::ios::app) << unfinished << "\n";
+    std::ofstream(asked.variable("temps"), std::ios::app) << "temp " << unfinished << "\n";
     return std::atoi(status);
   }
   std::vector<std::string> written;

@@ -208,6 +208,8 @@ TEST_F(Installed, ItHoldsTheProgramsAdaptersManualsAndSampleAndPutsBinOnThePath)
                                  "klayout/scripts/RUN.BAT",
                                  "klayout/scripts/common.rb",
                                  "klayout/scripts/paths.rb",
+                                 "klayout/scripts/results.rb",
+                                 "klayout/scripts/schematic.rb",
                                  "klayout/scripts/lvsdeck.rb",
                                  "klayout/scripts/drcaa.rb",
                                  "klayout/scripts/nle.rb",

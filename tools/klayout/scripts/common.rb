@@ -5,6 +5,7 @@
 require "etc"
 require "fileutils"
 load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
+load File.join(File.dirname(File.expand_path(__FILE__)), "results.rb")
 
 module Korax
   # An adapter that cannot do its job: the message is shown as one line behind the adapter's
@@ -41,22 +42,47 @@ module Korax
   end
 
   # Runs the adapter body; every error ends in one line on the error output, never a traceback.
-  # An interrupt is not caught: KLayout ends on it, and the starter removes the unfinished files.
+  # A signal is not caught: KLayout ends on it, and the starter removes what the run wrote. The
+  # starter learns of the ordinary end, the body's or lvs's exit with its verdict.
   def self.adapter(name)
     @name = name
     yield
+    @results&.done
+  rescue SystemExit => e
+    @results&.done if e.status < 2
+    raise
   rescue Stop => e
     fail_with(e.message)
   rescue StandardError, ScriptError => e # a deck may raise anything, script errors included
-    fail_with(first_line(e))
+    fail_with(error_line(e))
   end
 
+  # Ends the adapter with status 2 and no result; only the log stays, for the user to read.
   def self.fail_with(message)
-    log = keep_log
+    @results&.withdraw
+    log = begin
+      keep_log
+    rescue Stop
+      nil
+    end
     @results&.discard
     end_progress
-    @screen_errors.puts "#{@name}: #{message}#{log ? " (KLayout's log: #{shown(log)})" : ""}"
+    @screen_errors.puts "#{@name}: #{scrub(message)}#{log ? " (KLayout's log: #{shown(log)})" : ""}"
     exit 2
+  end
+
+  # An error's line for the user: a file the disk refused named as the user knows it.
+  def self.error_line(error)
+    errno = errno_of(error)
+    path = error.message.to_s[/ - (.+)\z/, 1] || error.message.to_s[/: (.+?) \(errno=\d+\)/, 1]
+    return disk_refusal(errno, shown(@results&.final_of(path) || path)) if errno && path
+    first_line(error)
+  end
+
+  # A message without the temporary names and the project's own absolute paths.
+  def self.scrub(message)
+    @results&.each_temporary { |final, temp| message = message.gsub(temp, shown(final)) }
+    message.gsub(File.join(Dir.pwd, ""), "")
   end
 
   # The command-line words, handed over by the starter as the globals arg1, arg2 and arg3.
@@ -114,9 +140,18 @@ module Korax
     File.basename(name.tr("\\", "/")).include?(".") ? name : name + ext
   end
 
-  # A path as the user knows it: bare when it lies in the current directory.
+  # A path as the user knows it: relative when it lies in the current directory or below.
   def self.shown(path)
-    Paths.same_folder?(File.dirname(File.expand_path(path)), Dir.pwd) ? File.basename(path) : Paths.native(path)
+    here = File.join(Dir.pwd, "")
+    full = File.expand_path(path)
+    inside = Paths.windows? ? full.downcase.start_with?(here.downcase) : full.start_with?(here)
+    Paths.native(inside ? full[here.size..] : path)
+  end
+
+  # The words as a line that a POSIX shell takes back word for word, so that pasting it runs
+  # only the command shown: a word with anything but letters, digits and ./_,:=@%+- is quoted.
+  def self.shell_line(*words)
+    words.map { |word| word.match?(%r{\A[\w./,:=@%+-]+\z}) ? word : "'#{word.gsub("'") { %q('\\'') }}'" }.join(" ")
   end
 
   def self.deck_path(adapter_decks, name)
@@ -135,45 +170,6 @@ module Korax
            "and in #{Paths.native(File.expand_path(adapter_decks.to_s))})")
   end
 
-  # The adapter's results of this run, each written under a temporary name beside its place and
-  # renamed into it when complete. The temporary names are listed in the starter's file, so that
-  # the starter removes them when KLayout ends early (Ctrl-C, a crash).
-  class Results
-    def initialize(name, inputs, finals)
-      @temporary = {}
-      finals.each do |final|
-        inputs.each do |what, path|
-          next unless path && File.exist?(final) && File.identical?(final, path)
-          Korax.stop("the output #{Korax.shown(final)} would replace the #{what} #{Korax.shown(path)}; " \
-                     "#{name} writes no result over its own input")
-        end
-      end
-      # Results of an earlier run go first, so that a failed or interrupted run leaves none.
-      finals.each { |final| File.delete(final) if File.exist?(final) }
-    end
-
-    def temporary(final)
-      @temporary[final] ||= begin
-        temp = File.join(File.dirname(final), ".#{File.basename(final)}.#{Process.pid}.tmp")
-        File.open($temps.to_s, "a") { |list| list.puts(temp) } unless $temps.to_s.empty?
-        temp
-      end
-    end
-
-    # Puts a finished result in its place; false when the deck did not write it.
-    def commit(final)
-      temp = @temporary[final]
-      return false unless temp && File.exist?(temp)
-      File.rename(temp, final)
-      true
-    end
-
-    # A temporary folder (a page's pictures) goes with all it holds.
-    def discard
-      @temporary.each_value { |temp| FileUtils.rm_rf(temp) }
-    end
-  end
-
   # From here on KLayout's own output and the deck's log go to the file log instead of the
   # screen, written under its temporary name and put in place by keep_log.
   def self.log_to(results, log)
@@ -182,7 +178,7 @@ module Korax
     temp = results.temporary(log)
     $stdout.flush
     $stderr.flush
-    $stdout.reopen(temp, "w")
+    on_disk(shown(log)) { $stdout.reopen(temp, "w") }
     $stdout.sync = true
     $stderr.reopen($stdout)
   end
@@ -216,9 +212,12 @@ module Korax
 
   # Opens the layout as the engine's source, with one clear line when it cannot be read.
   def self.open_layout(engine, layout)
-    engine.source(layout)
+    source = engine.source(layout)
   rescue StandardError => e
     stop("cannot read the layout #{shown(layout)}: #{first_line(e).sub(/\A'\w+': /, "")}")
+  else
+    source.layout.cells > 0 or stop("the layout #{shown(layout)} holds no cell")
+    source
   end
 
   # The short line that the screen shows when a rule or stage of a deck has finished, with the

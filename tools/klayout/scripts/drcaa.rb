@@ -32,7 +32,7 @@ Korax.adapter("DRCAA") do
   Korax.log_to(results, log)
   # A deck written for klayout -b -r opens its source and report from these itself.
   $input = layout
-  $report = results.temporary(report)
+  $report = results.for_klayout(report)
   Korax.default_threads
   DRC::DRCLayer.prepend(Korax::RuleProgress)
   drc = DRC::DRCEngine.new
@@ -43,7 +43,7 @@ Korax.adapter("DRCAA") do
   Korax.run_deck(drc, deck)
   drc._finish
 
-  File.exist?($report) or
+  results.written?(report) or
     Korax.stop("the rule deck #{Korax.shown(deck)} wrote no report to #{Korax.shown(report)}")
   database = RBA::ReportDatabase.new("")
   database.load($report)
@@ -64,6 +64,6 @@ Korax.adapter("DRCAA") do
   Korax.keep_log
   errors = total == 1 ? "1 error" : "#{total} errors"
   Korax.say "DRCAA: #{errors} in total, written to #{Korax.shown(report)}"
-  Korax.say "DRCAA: to see them: klayout #{Korax.shown(layout)} -m #{Korax.shown(report)}" if total > 0
+  Korax.say "DRCAA: to see them: #{Korax.shell_line("klayout", Korax.shown(layout), "-m", Korax.shown(report))}" if total > 0
   Korax.say "DRCAA: the page for a browser: #{Korax.shown(page)}"
 end

@@ -7,6 +7,7 @@ require "io/console"
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvspage.rb")
+load File.join(File.dirname(File.expand_path(__FILE__)), "schematic.rb")
 
 module Korax
   # What a control file holds: the schematic when it overrides the batch line's, its
@@ -54,11 +55,15 @@ module Korax
     stop("#{where}: the tolerance #{value} is not a number or a percentage")
   end
 
-  # The extraction that the run file's ".ext LAYOUT.ext" line names; nil when it has none.
+  # The extraction that the run file's ".ext LAYOUT.ext" line names: the rest of the line, which
+  # KORAX3 writes as the layout's name was typed, blanks and all, or a name in quotes; nil when
+  # there is none.
   def self.extraction_from_runfile(path)
     lines(path).each do |raw|
-      keyword, value = raw.strip.split(/\s+/, 3)
-      return value.to_s.empty? ? nil : value if keyword&.casecmp?(".ext")
+      keyword, value = raw.strip.split(/\s+/, 2)
+      next unless keyword&.casecmp?(".ext")
+      value = value.to_s.sub(/\A"(.*)"\z|\A'(.*)'\z/) { $1 || $2 }
+      return value.empty? ? nil : value
     end
     nil
   end
@@ -69,6 +74,7 @@ module Korax
   # ends with its own .END, and the wrapping adds .ENDS and .END behind it) is dropped.
   def self.schematic_copy(schematic, path)
     text = lines(schematic)
+    check_schematic(schematic, text)
     last_end = text.rindex { |line| line.strip.casecmp?(".end") }
     copy = text.each_with_index.map do |line, index|
       stripped = line.strip
@@ -85,7 +91,7 @@ module Korax
         line
       end
     end
-    File.binwrite(path, copy.join("\n") + "\n")
+    on_disk("a copy of the schematic #{shown(schematic)}") { File.binwrite(path, copy.join("\n") + "\n") }
     path
   end
 
@@ -94,7 +100,9 @@ module Korax
     netlist.read(path, RBA::NetlistSpiceReader.new)
     netlist
   rescue StandardError => e
-    stop("cannot read #{shown_as}: #{first_line(e).gsub(path, shown_as)}")
+    # The reader runs out of memory on some binary files.
+    message = first_line(e) == "std::bad_alloc" ? "it is not a SPICE netlist" : first_line(e).gsub(path, shown_as)
+    stop("cannot read #{shown_as}: #{message}")
   end
 
   # Leaves in the netlist only the circuit and the circuits it holds, so that other cells of the
@@ -394,7 +402,7 @@ module Korax
       database.reference = schematic_netlist
       matched = database.compare(comparer)
       cross = database.xref
-      database.write(job.results.temporary(job.lvsdb))
+      database.write(job.results.for_klayout(job.lvsdb))
     else
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
@@ -441,7 +449,7 @@ module Korax
     deck = find_deck($decks, job.control.deck)
     $input = job.layout
     $schematic = schematic_copy(job.schematic, job.copy)
-    $report = job.results.temporary(job.lvsdb)
+    $report = job.results.for_klayout(job.lvsdb)
     default_threads
     say "lvs: layout #{shown(job.layout)} against schematic #{shown(job.schematic)}, subcircuit " \
         "#{job.control.subcircuit}, with the LVS deck #{shown(deck)}"
@@ -491,8 +499,9 @@ Korax.adapter("lvs") do
 
   Korax.say "lvs: #{Korax.verdict_line(matched, layout_top, schematic_top)} (#{counts})"
   if written
-    Korax.say "lvs: to see it over the layout: klayout #{Korax.shown(job.layout || job.layout_name + ".gds")} " \
-              "-mn #{Korax.shown(job.lvsdb)}  (the netlist browser)"
+    Korax.say "lvs: to see it over the layout: " \
+              "#{Korax.shell_line("klayout", Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \
+              "  (the netlist browser)"
   end
   Korax.say "lvs: the page for a browser: #{Korax.shown(page)}"
   Korax.say "lvs: KLayout's log: #{Korax.shown(log)}" if log && !matched && File.size?(log)

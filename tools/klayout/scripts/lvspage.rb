@@ -10,7 +10,7 @@ module Korax
     # page reads them back from the results database written); tops: the names of the
     # layout's and the schematic's circuit.
     def self.lvs(files, job, cross, database, matched:, summary:, tops:)
-      written = File.exist?(job.results.temporary(job.lvsdb))
+      written = job.results.written?(job.lvsdb)
       if cross.nil? && written
         database = RBA::LayoutVsSchematic.new
         database.read(job.results.temporary(job.lvsdb))

@@ -33,8 +33,8 @@ Korax.adapter("NLE") do
     writer = RBA::NetlistSpiceWriter.new
     writer.use_net_names = true
     writer.with_comments = false
-    netlist.write(results.temporary(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
-    engine.lvs_data.write_l2n(results.temporary(shapes))
+    netlist.write(results.for_klayout(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
+    engine.lvs_data.write_l2n(results.for_klayout(shapes))
     netlist.each_circuit_top_down.map do |circuit|
       devices = circuit.each_device.count
       nets = circuit.each_net.count
@@ -57,8 +57,9 @@ Korax.adapter("NLE") do
   for_lvs&.report(lvs)
   lvs._finish
   compared = for_lvs&.keep(kept)
-  results.commit(shapes)
-  results.commit(target)
+  [target, shapes].each do |result|
+    results.commit(result) or Korax.stop("cannot write #{Korax.shown(result)}: the write did not reach the disk")
+  end
   Korax.keep_log
   results.discard
 

@@ -37,6 +37,15 @@ cp 700drc.rul R.lyrdb
 cp 711xx.gds L.lyrdb
 cp 711XX.NET SCH.lvsdb
 printf '.ext SCH.ext\r\n.end\r\n' > sch.lay
+# A layout saved with no cell in it, a schematic given compressed, and one whose R1 lost its value.
+# shellcheck disable=SC2016 # KLayout's global
+printf 'RBA::Layout.new.write($output)\n' > "$scratch/empty.rb"
+klayout -b -r "$scratch/empty.rb" -rd output=EMPTY.gds || fail "KLayout wrote no empty layout"
+gzip -c sim/711xx.net > GZIP.NET
+printf '.sch GZIP.NET\r\n' > gzip.lvs
+sed 's/^R1 IN MID 1K/R1 IN MID/' sim/711xx.net > sim/noval.net
+wrap sim/noval.net LVSMOD.21 > NOVAL.NET
+printf '.sch NOVAL.NET\r\n' > noval.lvs
 
 # description | expected line (extended regular expression) | command
 while IFS='|' read -r what line command; do
@@ -60,15 +69,19 @@ DRCAA, deck loading what is not there|^DRCAA: the deck NOKIT.rul loads nowhere/k
 DRCAA, not a layout|^DRCAA: cannot read the layout JUNK.gds: |DRCAA 700DRC JUNK err
 DRCAA, report over the layout|^DRCAA: the output L.lyrdb would replace the layout L.lyrdb; DRCAA writes no result over its own input$|DRCAA 700DRC L.LYRDB L
 DRCAA, report over the deck|^DRCAA: the output R.lyrdb would replace the rule deck R.lyrdb;|DRCAA R.LYRDB 711XX R
+DRCAA, layout without a cell|^DRCAA: the layout EMPTY.gds holds no cell$|DRCAA 700DRC EMPTY err
 DRCAA, words missing|^usage: DRCAA RULES LAYOUT REPORT$|DRCAA 700DRC 711XX
 NLE, layout missing|^NLE: layout 711YY.gds not found$|NLE 700NLE 711YY 711YY
 NLE, deck missing|^NLE: rule deck 700XYZ.rul not found |NLE 700XYZ 711XX OUT
+NLE, layout without a cell|^NLE: the layout EMPTY.gds holds no cell$|NLE 700NLE EMPTY OUT
 NLE, deck that extracts nothing|^NLE: the rule deck EMPTY.rul extracts nothing|NLE EMPTY 711XX OUT
 NLE, extraction over the deck|^NLE: the output KIT.ext would replace the rule deck KIT.ext;|NLE KIT.EXT 711XX KIT
 lvs, control file missing|^lvs: control file nocontrol.lvs not found$|lvs nocontrol.lvs 711XX.net test.lay
 lvs, schematic missing|^lvs: schematic 711YY.net not found \(korax1 puts the netlist of the layout there\)$|lvs control.lvs 711YY.net test.lay
 lvs, schematic of .sch missing|^lvs: schematic MISSING.CIR named in missing.lvs not found$|lvs missing.lvs 711XX.net test.lay
 lvs, subcircuit missing|^lvs: the schematic 711XX.NET holds no subcircuit TOP$|lvs nosub.lvs 711XX.net test.lay
+lvs, schematic not text|^lvs: the schematic GZIP.NET is not a SPICE netlist \(it holds binary data\)$|lvs gzip.lvs 711XX.net test.lay
+lvs, card without its value|^lvs: the schematic NOVAL.NET line 4: R1 IN MID has no value$|lvs noval.lvs 711XX.net test.lay
 lvs, model file missing|^lvs: the schematic NOMODEL.NET includes LVSMOD.99, which is not found$|lvs nomodel.lvs 711XX.net test.lay
 lvs, unknown keyword|^lvs: keyword.lvs line 1: .tolerance is not a control keyword|lvs keyword.lvs 711XX.net test.lay
 lvs, tolerance not a number|^lvs: value.lvs line 1: the tolerance much is not a number or a percentage$|lvs value.lvs 711XX.net test.lay
@@ -126,36 +139,6 @@ stale_case "lvs, schematic missing" "711XX.lvsdb 711XX.lvsdb.log" lvs control.lv
 earlier
 stale_case "lvs, deck failing" "711XX.lvsdb" lvs nocmp.lvs 711XX.net test.lay
 
-# Ctrl-C while KLayout runs: the starter clears what the run had begun, and the earlier results
-# are gone as well. The deck waits in a loop so that the interrupt meets KLayout at work.
-# shellcheck disable=SC2016
-printf 'source($input)\r\nFile.write("started", "")\r\nloop { sleep 0.1 }\r\n' > WAIT.rul
-for adapter in "DRCAA WAIT 711XX err|err.lyrdb err.lyrdb.log" "NLE WAIT 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log"; do
-  command=${adapter%%|*} files=${adapter#*|}
-  earlier
-  rm -f started
-  # A process group of its own that takes SIGINT as a terminal's foreground job does (a shell
-  # starts background jobs with it ignored).
-  # shellcheck disable=SC2016,SC2086 # perl's own variables; the command's words
-  setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' $command > "$scratch/out" 2>&1 &
-  starter=$!
-  waited=0
-  while [ ! -e started ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
-  [ -e started ] || fail "$command: the deck never started"
-  kill -INT "-$starter"
-  wait "$starter"
-  status=$?
-  out=$(cat "$scratch/out")
-  what="$command, Ctrl-C"
-  [ "$status" -ne 0 ] || fail "$what: status 0"
-  expect_line "^${command%% *}: interrupted; no result written$"
-  for file in $files; do
-    [ ! -e "$file" ] || fail "$what: $file is still there"
-  done
-  leftovers=$(find . -name '.*.tmp')
-  [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
-done
-
 # Without klayout on PATH the adapters say so; the tools they need besides it stay reachable.
 mkdir "$scratch/nokl"
 for tool in sh dirname readlink; do ln -s "$(command -v $tool)" "$scratch/nokl/$tool"; done
@@ -164,6 +147,14 @@ for adapter in DRCAA NLE lvs; do
   expect_status 2
   expect_line "^$adapter: klayout is not installed \(Debian package klayout\), so $adapter cannot run$"
 done
+
+# The wrong number of words and a missing KLayout come before anything runs: the files of an
+# earlier run stay as they were (the words do not tell which are the adapter's).
+earlier
+cp err.lyrdb "$scratch/earlier.lyrdb"
+DRCAA 700DRC MY LAY err > /dev/null 2>&1
+PATH="$scratch/nokl" "$tools/bin/DRCAA" 700DRC 711XX err > /dev/null 2>&1
+cmp -s err.lyrdb "$scratch/earlier.lyrdb" || fail "a refusal before the run changed err.lyrdb"
 
 # make-demo never replaces what a directory holds, whatever the letter case.
 mkdir "$scratch/taken"

@@ -93,7 +93,8 @@ on(false) do
 end
 Dir.chdir(project) do
   check("shown in the current folder", Korax.shown(File.join(project, "711xx.gds")), "711xx.gds")
-  check("shown outside it", Korax.shown(File.join(project, "sim", "Amp.net")), File.join(project, "sim", "Amp.net"))
+  check("shown in a folder below it", Korax.shown(File.join(project, "sim", "Amp.net")), "sim/Amp.net")
+  check("shown outside it", Korax.shown(File.join($scratch, "First Last", "x.gds")), File.join($scratch, "First Last", "x.gds"))
 end
 
 puts "#{$failed} path case(s) failed" if $failed > 0

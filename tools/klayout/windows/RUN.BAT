@@ -5,7 +5,7 @@ rem and the adapters' deck folder as decks. KLayout is taken from PATH, else fro
 rem its installer uses: per machine under the program files folders, per user under the
 rem application data folders. The script lists each unfinished file it starts in the file
 rem temps; whatever of them is left when KLayout ends (Ctrl-C, a crash) is removed, so that no
-rem half-written result stays behind.
+rem half-written result stays behind, and so are the results of a run cut short.
 rem Usage: RUN.BAT NAME SCRIPT USAGE COUNT ARGUMENTS...
 setlocal EnableExtensions DisableDelayedExpansion
 set "name=%~1"
@@ -53,10 +53,14 @@ echo.> "%temps%"
 if not exist "%temps%" exit /b 2
 "%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%"%words%
 set status=%errorlevel%
-for /f "usebackq delims=" %%f in ("%temps%") do call :remove "%%f"
+rem The list names each unfinished file ("temp PATH"), each result put in place ("result PATH")
+rem and the run's ordinary end ("done"): a run cut short before it keeps no result.
+set "finished="
+for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do if "%%a"=="done" set "finished=yes"
+for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do call :entry "%%a" "%%b"
 del /f /q "%temps%" >nul 2>&1
 rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT).
-if "%status%"=="-1073741510" (
+if not defined finished if "%status%"=="-1073741510" (
   echo %name%: interrupted; no result written>&2
   exit /b 2
 )
@@ -69,8 +73,14 @@ if "%~1"=="" exit /b 0
 if exist "%~1\KLayout\klayout_app.exe" set "klayout=%~1\KLayout\klayout_app.exe"
 exit /b 0
 
-rem An unfinished file that the script listed, named the host's way or with forward slashes; a
-rem folder (a page's pictures) goes with all it holds.
+rem One entry of the list: an unfinished file goes, a result only when the run was cut short.
+:entry
+if "%~1"=="temp" call :remove "%~2"
+if "%~1"=="result" if not defined finished call :remove "%~2"
+exit /b 0
+
+rem A file that the script listed, named the host's way or with forward slashes; a folder (a
+rem page's pictures) goes with all it holds.
 :remove
 set "unfinished=%~1"
 set "unfinished=%unfinished:/=\%"

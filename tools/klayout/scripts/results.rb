@@ -1,0 +1,171 @@
+# The adapter's results: each written under a temporary name beside its place, checked, synced
+# to the disk and only then renamed into its place, so that a result is whole or not there at
+# all; and the one line, naming the user's file, that a disk's refusal ends the adapter with.
+module Korax
+  # What a refusal of the disk (an errno) means to the user who wanted file written or removed.
+  def self.disk_refusal(errno, file, doing = "write")
+    case errno
+    when Errno::ENOSPC::Errno, Errno::EDQUOT::Errno then "no space left on the disk for #{file}"
+    when Errno::EROFS::Errno then "cannot #{doing} #{file}: the disk is read-only"
+    when Errno::EACCES::Errno, Errno::EPERM::Errno then "cannot #{doing} #{file}: the directory is not writable"
+    else "cannot #{doing} #{file}: #{SystemCallError.new(nil, errno).message.sub(/\A\w/, &:downcase)}"
+    end
+  end
+
+  # The errno of a failed file operation: Ruby's own error, or KLayout's message of one
+  # ("Write error on file: PATH (errno=28)"); nil for any other error.
+  def self.errno_of(error)
+    return error.errno if error.is_a?(SystemCallError)
+    error.message.to_s[/\(errno=(\d+)\)/, 1]&.to_i
+  end
+
+  # Runs the block, which writes (or removes) the file that the user knows as name; a refusal of
+  # the disk ends the adapter with the line that names it.
+  def self.on_disk(name, doing = "write")
+    yield
+  rescue StandardError => e
+    errno = errno_of(e) or raise
+    stop(disk_refusal(errno, name, doing))
+  end
+
+  class << self
+    # The results of this run, once there are any.
+    attr_accessor :results
+  end
+
+  # The results of one run. The starter's list (the file $temps) is told each temporary name as
+  # it is taken ("temp PATH"), each result put in place ("result PATH") and, by the adapter, the
+  # run's ordinary end ("done"): whatever is unfinished when KLayout ends is removed, and when a
+  # signal or a crash ended the run early, its results go as well.
+  class Results
+    # What a temporary name holds until the result is written into it. KLayout (0.28) loses the
+    # error of the last block of a file it writes, and then puts back the file that it had found
+    # under the name: this text found there afterwards tells that the result was not written.
+    PLACEHOLDER = "an unfinished result of a KORAX adapter\n".b
+    # More than the last block of KLayout's writers, so that room for it tells that a lost write
+    # did not fail for lack of room.
+    PROBE = 128 * 1024
+
+    def initialize(name, inputs, finals)
+      @temporary = {}
+      @committed = []
+      finals.each do |final|
+        inputs.each do |what, path|
+          next unless path && File.exist?(final) && File.identical?(final, path)
+          Korax.stop("the output #{Korax.shown(final)} would replace the #{what} #{Korax.shown(path)}; " \
+                     "#{name} writes no result over its own input")
+        end
+      end
+      Korax.results = self
+      # Results of an earlier run go first, so that a failed or interrupted run leaves none.
+      finals.each do |final|
+        Korax.on_disk(Korax.shown(final), "remove the earlier") { File.delete(final) if File.exist?(final) }
+      end
+    end
+
+    def temporary(final)
+      @temporary[final] ||= begin
+        temp = File.join(File.dirname(final), ".#{File.basename(final)}.#{Process.pid}.tmp")
+        # KLayout moves a file it replaces aside under this name while it writes.
+        list("temp", temp, "temp", "#{temp}.~backup")
+        temp
+      end
+    end
+
+    # The temporary name of a result that KLayout writes, holding the placeholder until then.
+    def for_klayout(final)
+      temp = temporary(final)
+      Korax.on_disk(Korax.shown(final)) { File.binwrite(temp, PLACEHOLDER) }
+      temp
+    end
+
+    # Whether something was written under final's temporary name. A write that KLayout lost ends
+    # the adapter with the disk's refusal.
+    def written?(final)
+      temp = @temporary[final]
+      return false unless temp && File.exist?(temp)
+      return true unless File.file?(temp) && File.size(temp) == PLACEHOLDER.size && File.binread(temp) == PLACEHOLDER
+      Korax.on_disk(Korax.shown(final)) { probe(temp) }
+      false
+    end
+
+    # Puts a finished result (a file, or a folder of files) in its place, synced; false when
+    # nothing was written to it.
+    def commit(final)
+      return false unless written?(final)
+      temp = @temporary[final]
+      Korax.on_disk(Korax.shown(final)) do
+        Korax.sync(temp)
+        # Listed first, so that no signal finds the result in place but not on the list.
+        list("result", final)
+        File.rename(temp, final)
+        Korax.sync_directory(File.dirname(final))
+      end
+      @committed << final
+      true
+    end
+
+    # Asks the disk for the room that a lost write needed; a refusal is raised.
+    def probe(temp)
+      File.open(temp, "ab") do |file|
+        file.write("\0".b * PROBE)
+        file.fsync
+      end
+    ensure
+      File.truncate(temp, PLACEHOLDER.size) if File.exist?(temp)
+    end
+
+    # The result whose temporary name path is, or nil.
+    def final_of(path)
+      @temporary.key(path) || @temporary.key(path.to_s.delete_suffix(".~backup"))
+    end
+
+    def each_temporary(&block)
+      @temporary.each(&block)
+    end
+
+    # Removes what is unfinished; a folder (a page's pictures) goes with all it holds.
+    def discard
+      @temporary.each_value { |temp| FileUtils.rm_rf([temp, "#{temp}.~backup"]) }
+    end
+
+    # Removes the results of this run put in place so far: a run that fails leaves none.
+    def withdraw
+      FileUtils.rm_rf(@committed)
+      @committed.clear
+    end
+
+    # Tells the starter the run ended as it should: its results stand.
+    def done
+      list("done")
+    end
+
+    private
+
+    def list(*words)
+      return if $temps.to_s.empty?
+      File.open($temps.to_s, "a") { |file| words.each_slice(2) { |entry| file.puts(entry.join(" ")) } }
+    end
+  end
+
+  # The data of a file, or of the files in a folder, on the disk.
+  def self.sync(path)
+    if File.directory?(path)
+      Dir.children(path).each { |entry| sync(File.join(path, entry)) }
+      sync_directory(path)
+    else
+      File.open(path, "r+b", &:fsync)
+    end
+  end
+
+  # The renames in dir kept by the disk. Windows keeps them without being asked; a file system
+  # that cannot sync a directory keeps them as it does.
+  def self.sync_directory(dir)
+    return if File::ALT_SEPARATOR
+    File.open(dir, File::RDONLY) do |handle|
+      handle.fsync
+    rescue Errno::EINVAL, Errno::ENOTSUP
+      nil
+    end
+  end
+end
