@@ -58,6 +58,9 @@ while IFS='|' read -r what line command; do
   [ "$(wc -l < "$scratch/error")" -eq 1 ] || fail "$what: not one line:
 $out"
   expect_line "$line"
+  # The log that the line names is kept for the user to read.
+  log=$(sed -n "s/.*(KLayout's log: \(.*\))\$/\1/p" "$scratch/error")
+  [ -z "$log" ] || [ -s "$log" ] || fail "$what: the line names the log $log, which is not there"
   out=$(cat "$scratch/shown" "$scratch/error")
   expect_no_line "Traceback|\\.rb:[0-9]|from /|RBA::|#<"
 done <<'TABLE'

@@ -54,9 +54,12 @@ if not exist "%temps%" exit /b 2
 "%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%"%words%
 set status=%errorlevel%
 rem The list names each unfinished file ("temp PATH"), each result put in place ("result PATH")
-rem and the run's ordinary end ("done"): a run cut short before it keeps no result.
+rem and the run's ordinary end ("done"): a run cut short before it, not ended by the adapter's
+rem own refusal (status 2, which leaves only the log its line names), keeps no result.
 set "finished="
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do if "%%a"=="done" set "finished=yes"
+set "cut="
+if not defined finished if not "%status%"=="2" set "cut=yes"
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do call :entry "%%a" "%%b"
 del /f /q "%temps%" >nul 2>&1
 rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT).
@@ -76,7 +79,7 @@ exit /b 0
 rem One entry of the list: an unfinished file goes, a result only when the run was cut short.
 :entry
 if "%~1"=="temp" call :remove "%~2"
-if "%~1"=="result" if not defined finished call :remove "%~2"
+if "%~1"=="result" if defined cut call :remove "%~2"
 exit /b 0
 
 rem A file that the script listed, named the host's way or with forward slashes; a folder (a
