@@ -5,6 +5,7 @@
 # of its own left, the screen and error output as they were. bin/lvs starts it where Ruby is
 # installed.
 # Run: ruby lvskept.rb STARTER NAME SCRIPT USAGE COUNT WORDS...   (the starter's command line)
+require "fileutils"
 require "tempfile"
 
 starter = ARGV.dup
@@ -36,9 +37,13 @@ temps = Tempfile.new("korax-lvs-temps")
 $stdout.reopen(held.path, "w")
 $stderr.reopen(File::NULL, "w")
 
-# The adapter's unfinished files, as the starter removes them.
-clear = lambda do
-  File.readlines(temps.path, chomp: true).each { |file| File.delete(file) if File.exist?(file) }
+# The adapter's unfinished files, as the starter removes them ("temp PATH" on its list), and
+# when a signal cut the run short its results as well ("result PATH").
+clear = lambda do |cut = false|
+  File.readlines(temps.path, chomp: true).each do |entry|
+    kind, file = entry.split(" ", 2)
+    FileUtils.rm_rf(file) if kind == "temp" || (cut && kind == "result")
+  end
   $stdout.reopen(screen)
   $stderr.reopen(errors)
 end
@@ -53,7 +58,7 @@ status = begin
 rescue SystemExit => e
   e.status
 rescue SignalException => e
-  clear.call
+  clear.call(true)
   warn "lvs: interrupted; no result written"
   raise
 rescue Exception # anything else is for KLayout to do
