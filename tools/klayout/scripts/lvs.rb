@@ -372,7 +372,7 @@ module Korax
     else
       extraction or stop("extraction #{extraction_name} not found (NLE writes it when KORAX3 runs)")
     end
-    copy = results.temporary(File.join(File.dirname(lvsdb), "#{File.basename(layout_name)}.schematic.cir"))
+    copy = results.temporary(File.join(File.dirname(lvsdb), "#{File.basename(layout_name.tr("\\", "/"))}.schematic.cir"))
     Run.new(control, schematic, run, extraction, layout, layout_name, lvsdb, results, copy)
   end
 

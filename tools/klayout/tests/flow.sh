@@ -8,16 +8,7 @@ tools=$(readlink -f "$1")
 programs=$(readlink -f "$2")
 . "$tools/tests/lib.sh"
 
-for program in korax1 KORAX2 KORAX3 korax4; do
-  if [ ! -x "$programs/$program" ]; then
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $programs/$program is not built" >&2
-      exit 1
-    fi
-    echo "SKIP: $programs/$program is not built; the flow needs all four steps"
-    exit 77
-  fi
-done
+require_programs "the flow needs all four steps" korax1 KORAX2 KORAX3 korax4
 PATH="$tools/bin:$programs:$PATH"
 project=$(new_project)
 cd "$project" || exit 1

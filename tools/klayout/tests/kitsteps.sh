@@ -11,16 +11,7 @@ programs=$(readlink -f "$2")
 # shellcheck source=lib.sh
 . "$tools/tests/lib.sh"
 
-for program in KORAX3 korax4 korax-command ptydrive; do
-  if [ ! -x "$programs/$program" ]; then
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $programs/$program is not built" >&2
-      exit 1
-    fi
-    echo "SKIP: $programs/$program is not built; the steps need it"
-    exit 77
-  fi
-done
+require_programs "the steps need it" KORAX3 korax4 korax-command ptydrive
 PATH="$tools/bin:$programs:$PATH"
 project=$(new_project)
 cd "$project" || exit 1

@@ -53,6 +53,24 @@ $out"
   fi
 }
 
+# Ends the test unless each of the programs is built in the directory programs: skipped with
+# the reason (status 77), or failed under CI, where everything must run.
+# Usage: require_programs WHY PROGRAM...
+require_programs() {
+  why=$1
+  shift
+  for program do
+    if [ ! -x "$programs/$program" ]; then
+      if [ -n "${CI:-}" ]; then
+        echo "FAIL: $programs/$program is not built" >&2
+        exit 1
+      fi
+      echo "SKIP: $programs/$program is not built; $why"
+      exit 77
+    fi
+  done
+}
+
 # A fresh demo project made by make-demo; prints its path.
 new_project() {
   project=$(mktemp -d "$scratch/project.XXXXXX")

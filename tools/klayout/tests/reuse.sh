@@ -10,16 +10,7 @@ tools=$(readlink -f "$1")
 programs=$(readlink -f "$2")
 . "$tools/tests/lib.sh"
 
-for program in KORAX3 korax4 ptydrive; do
-  if [ ! -x "$programs/$program" ]; then
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $programs/$program is not built" >&2
-      exit 1
-    fi
-    echo "SKIP: $programs/$program is not built; the test drives KORAX3 and korax4 through it"
-    exit 77
-  fi
-done
+require_programs "the test drives KORAX3 and korax4 through it" KORAX3 korax4 ptydrive
 PATH="$tools/bin:$programs:$PATH"
 project=$(new_project)
 cd "$project" || exit 1
