@@ -23,6 +23,12 @@ pasted() {
   [ "$got" = "$expected" ] || fail "$what: the pasted line gives the words $got, expected $expected"
   [ -z "$(ls -A "$paste")" ] || fail "$what: pasting the line made $(ls -A "$paste")"
   [ ! -e X ] || fail "$what: pasting the line made X"
+  # The page beside the results gives the same line.
+  for results do :; done
+  page=${results%.*}.html
+  shown=$(sed -n 's/.*<code>\(klayout [^<]*\)<\/code>.*/\1/p' "$page" |
+    sed "s/&lt;/</g; s/&gt;/>/g; s/&quot;/\"/g; s/&#39;/'/g; s/&amp;/\\&/g")
+  [ "$shown" = "$line" ] || fail "$what: $page gives the viewer line as [$shown], the screen as [$line]"
 }
 
 # the layout's name, as typed at the question | the run file's .ext line
