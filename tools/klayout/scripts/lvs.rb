@@ -379,7 +379,7 @@ module Korax
   # The built-in comparison of the extraction with the schematic, its verdict shown. The results
   # database for the viewer needs the extraction's shapes: NLE leaves them in LAYOUT.l2n beside
   # the extraction, used when it holds the very netlist of the extraction. Returns whether they
-  # match, the summary's counts and the two circuits' names.
+  # match, the summary's counts, the two circuits' names and the page's tables and picture.
   def self.compare_extraction(job)
     log_to(job.results, "#{job.lvsdb}.log")
     extracted = read_netlist(job.extraction, shown(job.extraction))
@@ -407,7 +407,8 @@ module Korax
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    [matched, show_verdict(cross), layout_top.name, schematic_top.name, cross, database]
+    counts = show_verdict(cross)
+    [matched, counts, layout_top.name, schematic_top.name, Pages.lvs_details(job, cross, database, matched: matched)]
   end
 
   # NLE's extraction database beside the extraction, when its netlist is the extraction's.
@@ -467,8 +468,9 @@ module Korax
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
     counts = deck_verdict(job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
+    details = Pages.lvs_details(job, engine.lvs_data.xref, engine.lvs_data, matched: matched)
     engine._finish
-    [matched, counts, *tops]
+    [matched, counts, *tops, details]
   end
 
   # The tolerances that a deck's comparison of the two netlists used, and its verdict; returns
@@ -484,12 +486,12 @@ return unless $0 == __FILE__
 
 Korax.adapter("lvs") do
   job = Korax.gather(*Korax.words)
-  matched, counts, layout_top, schematic_top, cross, database =
+  matched, counts, layout_top, schematic_top, details =
     job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
   page = Korax::Pages.page_path(job.lvsdb)
-  pages = Korax::Pages::Files.new(job.results, page)
+  pages = Korax::Pages.lvs_files(job)
   unless Korax::Reuse.page_restored?
-    Korax::Pages.lvs(pages, job, cross, database, matched: matched, summary: counts, tops: [layout_top, schematic_top])
+    Korax::Pages.lvs(pages, job, details, matched: matched, summary: counts, tops: [layout_top, schematic_top])
   end
   Korax.finished("#{Korax.shown(page)} drawn")
   written = job.results.commit(job.lvsdb)

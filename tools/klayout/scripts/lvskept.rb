@@ -18,17 +18,26 @@ hand_over = lambda do
 end
 hand_over.call unless words.size == 3
 
-# The version that KLayout's own Ruby would report, from the installed KLayout.
-version = begin
-  IO.popen(["klayout", "-v"], err: File::NULL, &:read).to_s.strip
+# The version that KLayout's own Ruby would report, from the installed KLayout: asked at once,
+# and read when the kept run's inputs are compared, so that KLayout starts while they are read.
+asked = begin
+  IO.popen(["klayout", "-v"], err: File::NULL)
 rescue SystemCallError
-  ""
+  hand_over.call
 end
-hand_over.call unless $?&.success? && version.start_with?("KLayout ")
+known = nil
+version = lambda do
+  known ||= begin
+    answer = asked.read.to_s.strip
+    asked.close
+    raise "no KLayout version" unless $?.success? && answer.start_with?("KLayout ")
+    answer
+  end
+end
 module RBA
   Application = Struct.new(:version)
 end
-RBA::Application.define_singleton_method(:instance) { RBA::Application.new(version) }
+RBA::Application.define_singleton_method(:instance) { RBA::Application.new(version.call) }
 
 screen = $stdout.dup
 errors = $stderr.dup

@@ -5,18 +5,27 @@ load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
 
 module Korax
   module Pages
-    # job: lvs's run (Korax::Run); cross: the comparison and database the extraction with its
-    # shapes, both nil when a deck compared (its engine takes them with it when it ends; the
-    # page reads them back from the results database written); tops: the names of the
-    # layout's and the schematic's circuit.
-    def self.lvs(files, job, cross, database, matched:, summary:, tops:)
-      written = job.results.written?(job.lvsdb)
-      if cross.nil? && written
-        database = RBA::LayoutVsSchematic.new
-        database.read(job.results.temporary(job.lvsdb))
-        cross = database.xref
+    # lvs's page and its pictures, beside the results database.
+    def self.lvs_files(job)
+      Files.new(job.results, page_path(job.lvsdb))
+    end
+
+    # The page's picture and tables, made while the comparison is at hand (a deck's engine takes
+    # it with it when it ends). cross: the comparison; database: the extraction with its shapes,
+    # for the picture, nil when there is none.
+    def self.lvs_details(job, cross, database, matched:)
+      circuits = Korax.verdict_rows(cross)
+      details = matched ? +"" : lvs_picture(lvs_files(job), circuits, database, job)
+      circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
+        details << lvs_circuit(pair, rows)
       end
-      circuits = cross ? Korax.verdict_rows(cross) : []
+      details
+    end
+
+    # The page, once the results are written: details from lvs_details; tops: the names of the
+    # layout's and the schematic's circuit.
+    def self.lvs(files, job, details, matched:, summary:, tops:)
+      written = job.results.written?(job.lvsdb)
       lvsdb = Korax.shown(job.lvsdb)
       layout = job.layout ? Korax.shown(job.layout) : "#{job.layout_name}.gds"
       facts_rows = [["Layout", html(layout)],
@@ -29,11 +38,7 @@ module Korax
       end
       body = facts(facts_rows)
       body << %(<p class="verdict">#{html(Korax.verdict_line(matched, *tops))} (#{html(summary)}).</p>\n)
-      body << lvs_picture(files, circuits, database, job) unless matched
-      circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
-        body << lvs_circuit(pair, rows)
-      end
-      files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body)
+      files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body + details)
     end
 
     def self.unpartnered?(pair)

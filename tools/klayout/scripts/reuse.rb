@@ -181,6 +181,7 @@ module Korax
         @verdict, @counts = Reuse.said do
           Korax.deck_verdict(@job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
         end
+        @details = page_details(engine)
       end
 
       # After the engine has finished: the comparison kept at kept for lvs, with its page; false
@@ -204,12 +205,23 @@ module Korax
         @job.results.commit(kept)
       end
 
+      # The page's tables and picture while the engine has the comparison; nil when they cannot
+      # be drawn here (lvs then draws the page itself).
+      def page_details(engine)
+        return nil unless defined?(Pages)
+        Pages.lvs_details(@job, engine.lvs_data.xref, engine.lvs_data, matched: @matched)
+      rescue StandardError => e
+        puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
+        nil
+      end
+
       # The page of the comparison as lvs draws it, and its pictures, by their names beside the
-      # results; none when it cannot be drawn here (lvs then draws it itself).
+      # results; none when it cannot be drawn here.
       def page
-        return {} unless defined?(Pages)
+        return {} unless @details
+        files = Pages.lvs_files(@job)
+        Pages.lvs(files, @job, @details, matched: @matched, summary: @counts, tops: @tops)
         page = Pages.page_path(@job.lvsdb)
-        Pages.lvs(Pages::Files.new(@job.results, page), @job, nil, nil, matched: @matched, summary: @counts, tops: @tops)
         folder = @job.results.temporary(Pages.folder_path(page))
         pictures = Dir.exist?(folder) ? Dir.children(folder).sort : []
         { "page" => File.binread(@job.results.temporary(page)) }.merge(
@@ -268,8 +280,16 @@ module Korax
       restore_page(job, parts)
       Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
       counts = verdict(header, job, report)
+      details = page_details(job, report, header["matched"]) unless page_restored?
       @taken = true
-      [header["matched"], counts, *header["tops"]]
+      [header["matched"], counts, *header["tops"], details]
+    end
+
+    # The page's tables and picture from the kept database, where NLE kept no page.
+    def self.page_details(job, database, matched)
+      results = RBA::LayoutVsSchematic.new
+      results.read(database)
+      Pages.lvs_details(job, results.xref, results, matched: matched)
     end
 
     # The kept page and its pictures put where lvs draws its own, to be put in place with them.
