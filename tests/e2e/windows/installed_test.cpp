@@ -137,7 +137,8 @@ std::string klayoutcall(const std::string& script, const std::string& name,
                         const std::string& root = installed) {
   std::string call = "[-b] [-r] [" + root + "\\klayout\\scripts\\" + script +
                      "] [-rd] [decks=" + root + "\\klayout\\decks] [-rd] [temps=C:\\users\\" +
-                     windowsuser() + "\\Temp\\korax-" + name + "-N.tmp]";
+                     windowsuser() + "\\Temp\\korax-" + name +
+                     "-N.tmp] [-rd] [klayout=C:\\Program Files\\KLayout\\klayout_app.exe]";
   for (std::size_t i = 0; i < words.size(); ++i)
     call += " [-rd] [arg" + std::to_string(i + 1) + "=" + words[i] + "]";
   return call;

@@ -154,6 +154,15 @@ module Korax
     words.map { |word| word.match?(%r{\A[\w./,:=@%+-]+\z}) ? word : "'#{word.gsub("'") { %q('\\'') }}'" }.join(" ")
   end
 
+  # The line that opens files in KLayout's viewer, to be pasted at the host's prompt: klayout
+  # for a POSIX shell; on Windows the klayout_app.exe that ran the adapter, for cmd, which
+  # takes a word in double quotes whole (no Windows file name holds a double quote).
+  def self.viewer_line(*words)
+    return shell_line("klayout", *words) unless Paths.windows?
+    program = $klayout.to_s.empty? ? "klayout_app.exe" : Paths.native($klayout)
+    [program, *words].map { |word| word.match?(%r{\A[\w.\\/:,=@+-]+\z}) ? word : "\"#{word}\"" }.join(" ")
+  end
+
   def self.deck_path(adapter_decks, name)
     file = with_extension(name, ".rul")
     [Dir.pwd, File.expand_path(adapter_decks.to_s)].each do |dir|

@@ -64,6 +64,6 @@ Korax.adapter("DRCAA") do
   Korax.keep_log
   errors = total == 1 ? "1 error" : "#{total} errors"
   Korax.say "DRCAA: #{errors} in total, written to #{Korax.shown(report)}"
-  Korax.say "DRCAA: to see them: #{Korax.shell_line("klayout", Korax.shown(layout), "-m", Korax.shown(report))}" if total > 0
+  Korax.say "DRCAA: to see them: #{Korax.viewer_line(Korax.shown(layout), "-m", Korax.shown(report))}" if total > 0
   Korax.say "DRCAA: the page for a browser: #{Korax.shown(page)}"
 end

@@ -79,7 +79,7 @@ module Korax
                     ["Rule deck", "#{html(rules)} (#{html(Korax.shown(deck))})"],
                     ["Checked", html(now)],
                     ["Report", "#{html(report)}, for the viewer: " \
-                               "<code>#{html(Korax.shell_line("klayout", shown_layout, "-m", report))}</code>"]])
+                               "<code>#{html(Korax.viewer_line(shown_layout, "-m", report))}</code>"]])
       body << if total.zero?
                 "<p class=\"verdict\">No errors: the layout passes all #{plural(categories.size, "rule")} of the deck.</p>\n"
               else

@@ -502,7 +502,7 @@ Korax.adapter("lvs") do
   Korax.say "lvs: #{Korax.verdict_line(matched, layout_top, schematic_top)} (#{counts})"
   if written
     Korax.say "lvs: to see it over the layout: " \
-              "#{Korax.shell_line("klayout", Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \
+              "#{Korax.viewer_line(Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \
               "  (the netlist browser)"
   end
   Korax.say "lvs: the page for a browser: #{Korax.shown(page)}"

@@ -34,7 +34,7 @@ module Korax
                     ["Compared", html(now)]]
       if written
         facts_rows << ["Results", "#{html(lvsdb)}, for the viewer's netlist browser: " \
-                                  "<code>#{html(Korax.shell_line("klayout", layout, "-mn", lvsdb))}</code>"]
+                                  "<code>#{html(Korax.viewer_line(layout, "-mn", lvsdb))}</code>"]
       end
       body = facts(facts_rows)
       body << %(<p class="verdict">#{html(Korax.verdict_line(matched, *tops))} (#{html(summary)}).</p>\n)

@@ -46,6 +46,23 @@ on(true) do
   check("Windows other folder", Korax::Paths.same_folder?("C:/Users/A", "C:/Users/B"), false)
   check("Windows shown outside", Korax.shown("/elsewhere/711XX.gds"), "\\elsewhere\\711XX.gds")
 end
+# The viewer's line, to be pasted at the host's prompt: on Windows the KLayout that ran the
+# adapter, each word with a blank or a character of cmd's own in double quotes.
+[
+  [false, nil, ["711xx.gds", "-m", "err.lyrdb"], "klayout 711xx.gds -m err.lyrdb"],
+  [false, nil, ["my lay.gds", "-mn", "d$(touch X).lvsdb"], "klayout 'my lay.gds' -mn 'd$(touch X).lvsdb'"],
+  [true, "C:/Program Files/KLayout/klayout_app.exe", ["711xx.gds", "-m", "err.lyrdb"],
+   "\"C:\\Program Files\\KLayout\\klayout_app.exe\" 711xx.gds -m err.lyrdb"],
+  [true, "D:\\KLayout\\klayout_app.exe", ["my lay.gds", "-mn", "a&b(1).lvsdb"],
+   "D:\\KLayout\\klayout_app.exe \"my lay.gds\" -mn \"a&b(1).lvsdb\""],
+  [true, nil, ["C:\\p q\\711xx.gds", "-m", "err.lyrdb"], "klayout_app.exe \"C:\\p q\\711xx.gds\" -m err.lyrdb"],
+].each do |windows, klayout, words, expected|
+  $klayout = klayout
+  on(windows) { check("#{windows ? "Windows" : "Linux"} viewer line of #{words.inspect}", Korax.viewer_line(*words), expected) }
+ensure
+  $klayout = nil
+end
+
 on(false) do
   check("Linux native", Korax::Paths.native("/a b/x.gds"), "/a b/x.gds")
   check("Linux folders differ in case", Korax::Paths.same_folder?("/a", "/A"), false)

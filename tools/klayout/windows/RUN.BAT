@@ -1,8 +1,9 @@
 @echo off
 rem Starts one adapter's script under KLayout for Windows in batch mode (klayout_app.exe -b,
-rem never the viewer), with the adapter's command-line words as the variables arg1, arg2, ...
-rem and the adapters' deck folder as decks. KLayout is taken from PATH, else from the folders
-rem its installer uses: per machine under the program files folders, per user under the
+rem never the viewer), with the adapter's command-line words as the variables arg1, arg2, ...,
+rem the adapters' deck folder as decks and KLayout's own path as klayout (for the line that
+rem opens the results in the viewer). KLayout is taken from PATH, else from the folders its
+rem installer uses: per machine under the program files folders, per user under the
 rem application data folders. The script lists each unfinished file it starts in the file
 rem temps; whatever of them is left when KLayout ends (Ctrl-C, a crash) is removed, so that no
 rem half-written result stays behind, and so are the results of a run cut short.
@@ -51,7 +52,7 @@ set "temps=%TEMP%\korax-%name%-%RANDOM%%RANDOM%.tmp"
 rem A list of one empty line, which the removal below passes over.
 echo.> "%temps%"
 if not exist "%temps%" exit /b 2
-"%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%"%words%
+"%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%" -rd "klayout=%klayout%"%words%
 set status=%errorlevel%
 rem The list names each unfinished file ("temp PATH"), each result put in place ("result PATH")
 rem and the run's ordinary end ("done"): a run cut short before it, not ended by the adapter's
