@@ -5,7 +5,7 @@
 // names: its words, each in brackets. KORAX_KLAYOUT_STATUS, when set, is the status it ends
 // with, as a script that stopped half-way: its one result unfinished under a temporary name,
 // listed in the starter's temps file as the scripts list one ("temp PATH", with forward slashes,
-// as Ruby names paths on Windows).
+// as Ruby names paths on Windows). A run to its end notes "done" in that file, as the scripts do.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,5 +137,7 @@ int main(int argc, char** argv) {
   std::cout << "KLayout stand-in: " << scriptname(asked.script) << " wrote";
   for (const auto& file : written) std::cout << " " << file;
   std::cout << std::endl;
+  // The scripts' ordinary end, as they note it for the starter.
+  std::ofstream(asked.variable("temps"), std::ios::app) << "done\n";
   return 0;
 }

@@ -338,16 +338,19 @@ TEST_F(Installed, TheDemoGoesToTheDocumentsAndReplacesNoFile) {
   EXPECT_EQ(calls(), lines{});
 }
 
-// The adapters' words on a wrong count; KLayout's status passed on, the unfinished files that
-// the script listed removed, and an end by Ctrl-C said; without KLayout the line that says
-// where to get it, each adapter with status 2 and nothing started.
+// The adapters' words on a wrong count; the unfinished files that the script listed removed
+// when KLayout ends before the script's end, and said (an end by Ctrl-C as an interruption);
+// without KLayout the line that says where to get it, each adapter with status 2 and nothing
+// started.
 TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   run usage = windows({"cmd", "/c", "DRCAA", "700DRC", "711XX"}, home.path());
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.output, "usage: DRCAA RULES LAYOUT REPORT\n");
   const std::string ctrlc = "-1073741510";  // STATUS_CONTROL_C_EXIT
   for (const auto& [klayout, status, said] : std::vector<std::tuple<std::string, int, std::string>>{
-           {"1", 1, ""}, {"2", 2, ""}, {ctrlc, 2, "lvs: interrupted; no result written\n"}}) {
+           {"1", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
+           {"2", 2, ""},
+           {ctrlc, 2, "lvs: interrupted; no result written\n"}}) {
     run stopped = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
                           {"KORAX_KLAYOUT_STATUS=" + klayout});
     EXPECT_EQ(stopped.status, status) << klayout;

@@ -43,3 +43,5 @@ end
 dir = $dir || $arg1 || "."
 sample_layout("711XX", false).write(File.join(dir, "711xx.gds"))
 sample_layout("711XXBAD", true).write(File.join(dir, "711xxbad.gds"))
+# Under the Windows starter: the run ended as it should, and the layouts stand.
+File.open($temps, "a") { |file| file.puts("done") } unless $temps.to_s.empty?

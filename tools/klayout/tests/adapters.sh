@@ -107,4 +107,12 @@ for case in "711XX 0" "OTHER 1"; do
   expect_line "^lvs: layout $1 \($1.ext\) against schematic 711XX.NET, subcircuit SS$"
 done
 
+# The sample layouts made through the starter, as the Windows demo makes them: the script tells
+# the starter of its ordinary end, so that the run counts as done and keeps what it made.
+mkdir "$scratch/sample"
+run "makesample.rb through the starter" "$tools/scripts/run" KORAXDEMO makesample.rb FOLDER 1 "$scratch/sample"
+expect_status 0
+[ -z "$out" ] || fail "$what: it says $out"
+[ -s "$scratch/sample/711xx.gds" ] && [ -s "$scratch/sample/711xxbad.gds" ] || fail "$what: no sample layouts"
+
 finish

@@ -96,6 +96,38 @@ TERM|starter|143|DRCAA DEAF 711XX err|err.lyrdb err.lyrdb.log err.html err_files
 HUP|group|129|NLE DEAF 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log
 TABLE
 
+# KLayout ending on its own before the adapter's end is said as what it is, not as an
+# interruption: killed alone (the deck kills it), or failing outside the script (a klayout that
+# ends with status 1). The results go as those of a run cut short do.
+printf 'source($input)\r\nProcess.kill("KILL", Process.pid)\r\n' > KILLED.rul
+mkdir "$scratch/failing"
+printf '#!/bin/sh\nexit 1\n' > "$scratch/failing/klayout"
+chmod +x "$scratch/failing/klayout"
+# adapter words | the end that the last line names | results
+while IFS='|' read -r command end files; do
+  [ -n "$command" ] || continue
+  what="$command, $end"
+  earlier
+  # shellcheck disable=SC2086 # the command's words
+  case $end in
+    # This klayout never runs the script, which removes the earlier results as it starts.
+    *status*) rm -f 711XX.ext 711XX.l2n && run "$what" env PATH="$scratch/failing:$PATH" $command ;;
+    *) run "$what" $command ;;
+  esac
+  expect_status 2
+  expect_line "^${command%% *}: KLayout ended $end before ${command%% *} finished; no result written$"
+  expect_no_line "interrupted"
+  for file in $files; do
+    [ ! -e "$file" ] || fail "$what: $file is there"
+  done
+  leftovers=$(find . -name '.*.tmp*')
+  [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
+done <<'TABLE'
+DRCAA KILLED 711XX err|on signal KILL|err.lyrdb err.lyrdb.log err.html err_files
+NLE KILLED 711XX 711XX|on signal KILL|711XX.ext 711XX.l2n 711XX.ext.log
+NLE 700NLE 711XX 711XX|with status 1|711XX.ext 711XX.l2n
+TABLE
+
 # SIGTERM at any moment of a whole run: the last line tells what is on disk. Either the run was
 # cut short ("interrupted; no result written", no report and no page), or the signal came after
 # its last line, which then names the page that is there beside the report.

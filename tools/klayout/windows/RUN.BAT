@@ -63,9 +63,14 @@ set "cut="
 if not defined finished if not "%status%"=="2" set "cut=yes"
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do call :entry "%%a" "%%b"
 del /f /q "%temps%" >nul 2>&1
-rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT).
+rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT), or on its own before the
+rem script's end (a crash, a failure outside the script).
 if not defined finished if "%status%"=="-1073741510" (
   echo %name%: interrupted; no result written>&2
+  exit /b 2
+)
+if defined cut (
+  echo %name%: KLayout ended with status %status% before %name% finished; no result written>&2
   exit /b 2
 )
 exit /b %status%
