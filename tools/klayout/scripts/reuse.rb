@@ -208,7 +208,6 @@ module Korax
       # The page's tables and picture while the engine has the comparison; nil when they cannot
       # be drawn here (lvs then draws the page itself).
       def page_details(engine)
-        return nil unless defined?(Pages)
         Pages.lvs_details(@job, engine.lvs_data.xref, engine.lvs_data, matched: @matched)
       rescue StandardError => e
         puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
@@ -294,7 +293,7 @@ module Korax
 
     # The kept page and its pictures put where lvs draws its own, to be put in place with them.
     def self.restore_page(job, parts)
-      return unless parts["page"] && defined?(Pages)
+      return unless parts["page"]
       page = Pages.page_path(job.lvsdb)
       parts.each do |name, bytes|
         picture = name[/\Apicture (.+)\z/, 1] or next
