@@ -73,10 +73,15 @@ module Korax
 
   # An error's line for the user: a file the disk refused named as the user knows it.
   def self.error_line(error)
+    disk_error(error) || first_line(error)
+  end
+
+  # The line for an error that is a refusal of the disk to write a file, naming the user's
+  # file; nil for any other error.
+  def self.disk_error(error)
     errno = errno_of(error)
     path = error.message.to_s[/ - (.+)\z/, 1] || error.message.to_s[/: (.+?) \(errno=\d+\)/, 1]
-    return disk_refusal(errno, shown(@results&.final_of(path) || path)) if errno && path
-    first_line(error)
+    disk_refusal(errno, shown(@results&.final_of(path) || path)) if errno && path
   end
 
   # A message without the temporary names and the project's own absolute paths.
@@ -195,8 +200,10 @@ module Korax
   # The log in its place, for the user to read; nil when KLayout and the deck logged nothing.
   def self.keep_log
     return nil unless @log
-    $stdout.flush
-    tidy_log(@results.temporary(@log))
+    on_disk(shown(@log)) do
+      $stdout.flush
+      tidy_log(@results.temporary(@log))
+    end
     return nil unless File.size?(@results.temporary(@log))
     @results.commit(@log) ? @log : nil
   end

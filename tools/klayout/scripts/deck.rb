@@ -194,7 +194,10 @@ module Korax
     stop("the rule deck #{deck_end_text} #{before}")
   end
 
+  # The line for an error in a deck; a disk that refuses a file the deck writes (its log, a
+  # report of its own) is named as for the adapter's own files.
   def self.deck_failure(deck, error)
+    refusal = disk_error(error) and return refusal
     file, line = first_deck_origin(error) || [deck, nil]
     message = error.message.to_s.gsub(/'\r?\n'/, "end of line").lines.first.to_s.strip
     message = message.sub(/\A.*?:\d+:\s*/, "") if deck_origin(message)
@@ -245,7 +248,7 @@ module Korax
   def self.give_kit_globals(results, engine, dir)
     $topcell ||= engine.source.cell_name
     $target_netlist ||= results.temporary(File.join(dir, "#{$topcell}_extracted.cir"))
-    $log ||= (@deck_log = results.temporary(File.join(dir, "#{$topcell}.deck.log")))
+    $log ||= (@deck_log = results.temporary(File.join(dir, "#{$topcell}.deck.log"), known_as: @log))
   end
 
   # The log as the user reads it: the kit's logger's lines added, without the colour escapes

@@ -48,6 +48,7 @@ module Korax
 
     def initialize(name, inputs, finals)
       @temporary = {}
+      @known_as = {}
       @committed = []
       finals.each do |final|
         inputs.each do |what, path|
@@ -63,7 +64,10 @@ module Korax
       end
     end
 
-    def temporary(final)
+    # known_as: the result the user knows a scratch file by, when final is none of the user's
+    # (the kit's own log, which goes into the adapter's).
+    def temporary(final, known_as: nil)
+      @known_as[final] = known_as if known_as
       @temporary[final] ||= begin
         temp = File.join(File.dirname(final), ".#{File.basename(final)}.#{Process.pid}.tmp")
         # KLayout moves a file it replaces aside under this name while it writes.
@@ -115,13 +119,15 @@ module Korax
       File.truncate(temp, PLACEHOLDER.size) if File.exist?(temp)
     end
 
-    # The result whose temporary name path is, or nil.
+    # The result, as the user knows it, whose temporary name path is, or nil.
     def final_of(path)
-      @temporary.key(path) || @temporary.key(path.to_s.delete_suffix(".~backup"))
+      final = @temporary.key(path) || @temporary.key(path.to_s.delete_suffix(".~backup"))
+      final && known_as(final)
     end
 
-    def each_temporary(&block)
-      @temporary.each(&block)
+    # Each temporary name with the result it is known by.
+    def each_temporary
+      @temporary.each { |final, temp| yield known_as(final), temp }
     end
 
     # Removes what is unfinished; a folder (a page's pictures) goes with all it holds.
@@ -141,6 +147,10 @@ module Korax
     end
 
     private
+
+    def known_as(final)
+      @known_as.fetch(final, final)
+    end
 
     def list(*words)
       return if $temps.to_s.empty?

@@ -27,7 +27,10 @@ printf '.ext 711XX.ext\r\n.end\r\n' > test.lay
 DRCAA 700DRC 711XXBAD err > /dev/null 2>&1 || fail "DRCAA on the roomy disk"
 NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the roomy disk"
 lvs control.lvs 711XX.net test.lay > /dev/null 2>&1 || fail "lvs on the roomy disk"
-cp 711XX.NET test.lay 711XX.ext 711XX.l2n "$project"
+# A kit's deck of parts, whose logger writes into the adapter's log.
+printf '# %%include %s\r\n' "$tools/tests/kit/lvs/demo.lvs" > KITLVS.rul
+NLE KITLVS 711XX KIT > /dev/null 2>&1 || fail "NLE with the kit's deck on the roomy disk"
+cp 711XX.NET test.lay 711XX.ext 711XX.l2n KITLVS.rul KIT.ext KIT.l2n "$project"
 cd "$project" || exit 1
 
 # fill KB: leaves KB kilobytes of room on the disk.
@@ -87,6 +90,7 @@ while IFS='|' read -r command results named; do
 done <<'TABLE'
 DRCAA 700DRC 711XXBAD err|err.lyrdb err.lyrdb.log err.html|err\.lyrdb|err\.lyrdb\.log|err\.html|err_files
 NLE 700NLE 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log|711XX\.ext|711XX\.l2n|711XX\.ext\.log
+NLE KITLVS 711XX KIT|KIT.ext KIT.l2n KIT.ext.log|KIT\.ext|KIT\.l2n|KIT\.ext\.log
 lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html|711XX\.lvsdb|711XX\.lvsdb\.log|711XX\.html|711XX_files|a copy of the schematic 711XX\.NET
 TABLE
 rm -rf "$disk/filler" err.lyrdb err.lyrdb.log err.html err_files
