@@ -194,6 +194,18 @@ module Korax
     stop("the rule deck #{deck_end_text} #{before}")
   end
 
+  # The globals that the deck files of this run read and that hold no value after the run:
+  # switches that were not given, when a deck did nothing. Those that the adapters give or
+  # leave to the kit's default on purpose are not switches. Names in first-read order.
+  def self.unset_globals
+    require "ripper"
+    names = @deck_files.flat_map do |file|
+      Ripper.lex(deck_text(file)).filter_map { |(_, kind, token)| token if kind == :on_gvar }
+    end
+    # Only plain names reach eval, which reads the global's value.
+    names.uniq.select { |name| name.match?(/\A\$[A-Za-z_]\w*\z/) && !ADAPTER_GLOBALS.include?(name) && eval(name).nil? }
+  end
+
   # The line for an error in a deck; a disk that refuses a file the deck writes (its log, a
   # report of its own) is named as for the adapter's own files.
   def self.deck_failure(deck, error)
@@ -239,6 +251,9 @@ module Korax
     version = RBA::Application.instance&.version.to_s
     version.empty? ? "this KLayout" : version
   end
+
+  # The globals of klayout -b -r decks that the adapters give or leave to the kit's default.
+  ADAPTER_GLOBALS = %w[$input $report $schematic $thr $topcell $target_netlist $log $run_mode].freeze
 
   # The globals that decks written for klayout -b -r read besides $input, $report and
   # $schematic, each given a value unless the project deck sets its own (it runs later): the

@@ -1,17 +1,37 @@
 # DRCAA: runs a KLayout DRC deck on a layout, writes the error report for the viewer and prints
 # each rule's count and the total. Violations are results: the status is 0 whenever the check
-# ran, 2 when it could not (a missing layout or deck, a deck that fails).
+# ran, 2 when it could not (a missing layout or deck, a deck that fails, a deck that checked no
+# rule: a check of nothing passes nothing).
 load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "drcpage.rb")
 
 module Korax
-  # Each rule's line on the screen as the deck writes its result.
+  # Each rule's line on the screen as the deck writes its result. A rule is any output of a
+  # check, one that finds nothing included.
   module RuleProgress
     def output(*args)
       result = super
+      Korax.rules_checked += 1
       Korax.finished("#{args.first.is_a?(String) ? args.first : "output"} checked")
       result
     end
+  end
+
+  @rules_checked = 0
+
+  class << self
+    attr_accessor :rules_checked
+  end
+
+  # Stops a run whose deck checked no rule, naming what it may lack: the globals it reads that
+  # were not given, or else switches that leave every rule out.
+  def self.stop_unless_checked(deck)
+    return if rules_checked > 0
+    unset = unset_globals
+    missing = unset.empty? ? nil : "; it reads these globals, which were not given: #{unset.join(", ")}"
+    stop_at_deck_end("before it checked any rule#{missing}") if deck_end
+    stop("the rule deck #{shown(deck)} checked no rule" +
+         (missing || ": none of its checks reached an output; its switches may leave out every rule"))
   end
 end
 
@@ -41,6 +61,7 @@ Korax.adapter("DRCAA") do
   drc.report("#{rules} on #{layout_name}", $report)
   Korax.start_clock
   Korax.run_deck(drc, deck)
+  Korax.stop_unless_checked(deck)
   drc._finish
 
   results.written?(report) or
