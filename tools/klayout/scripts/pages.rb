@@ -12,13 +12,19 @@ module Korax
     CUT = [400, 300].freeze
     # Pictures per rule: the first few errors are enough to see what the rule finds.
     CUTS_PER_RULE = 3
-    # Marker colours that stand out on the view's black background and from one another.
+    # Marker colours that stand out on the view's black background and from one another; more
+    # are made by colours when a picture needs them.
     PALETTE = %w[#ff3030 #30ff30 #ffff00 #00e0ff #ff40ff #ff9000 #ffffff #a080ff #80ffc0 #ff8080].freeze
     NO_PARTNER = "#ff3030"
     DIFFERS = "#ffd000"
     # Marks in the overview are at least this many pixels wide, so that an error of a few
     # nanometres on a layout of millimetres is still seen.
     MARK_PIXELS = 9
+    # A frame where frames of other colours are already grows by this many pixels for each of
+    # them, so that frames of the same place show as rings around one another.
+    RING_PIXELS = 3
+    # A list of places longer than this is folded below the pictures.
+    OPEN_PLACES = 12
     # Net shapes drawn over the layout for one LVS picture; nets beyond it get their frame only.
     MAX_NET_SHAPES = 2000
 
@@ -44,6 +50,38 @@ module Korax
       end
       entries.each { |entry| File.delete(File.join(folder, entry)) }
       Dir.rmdir(folder)
+    end
+
+    # count marker colours, each its own: the palette's, then hues spread around the circle
+    # (by the golden angle) at two brightnesses, each kept only when it is far enough from
+    # those before it to be told apart, as long as the circle has room.
+    def self.colours(count)
+      colours = PALETTE.first(count)
+      taken = colours.map { |colour| rgb(colour) }
+      step = 0
+      while colours.size < count
+        colour = hsv(step * 137.508 % 360, 0.8, step.even? ? 1.0 : 0.7)
+        channels = rgb(colour)
+        apart = taken.map { |other| channels.zip(other).sum { |a, b| (a - b).abs } }.min
+        if apart >= (step < 1000 ? 60 : 1)
+          colours << colour
+          taken << channels
+        end
+        step += 1
+      end
+      colours
+    end
+
+    def self.hsv(hue, saturation, value)
+      channel = lambda do |n|
+        k = (n + hue / 60) % 6
+        value - value * saturation * [[k, 4 - k, 1].min, 0].max
+      end
+      format("#%02x%02x%02x", *[5, 3, 1].map { |n| (channel[n] * 255).round })
+    end
+
+    def self.rgb(colour)
+      colour.delete("#").scan(/../).map { |c| c.to_i(16) }
     end
 
     def self.html(text)
@@ -153,20 +191,25 @@ module Korax
         markers&.each(&:_destroy)
       end
 
-      # A frame of at least MARK_PIXELS around box in a picture of window at size, so that
-      # every item is seen whatever its size; marks that fall together are drawn once.
+      # A frame of at least MARK_PIXELS around each box in a picture of window at size, so that
+      # every item is seen whatever its size. Marks of one colour that fall together are drawn
+      # once; one that falls where frames of other colours are already is drawn around them.
+      # Marks come uppermost first.
       def self.frames(boxes_and_colours, window, size)
         pixel = window.width / size[0]
         least = pixel * MARK_PIXELS
         seen = {}
+        rings = Hash.new(0)
         boxes_and_colours.filter_map do |box, colour|
           center = box.center
-          key = [colour, (center.x / pixel / 3).round, (center.y / pixel / 3).round,
-                 (box.width / pixel / 3).round, (box.height / pixel / 3).round]
-          next if seen[key]
-          seen[key] = true
-          w = [box.width, least].max / 2
-          h = [box.height, least].max / 2
+          place = [(center.x / pixel / 3).round, (center.y / pixel / 3).round,
+                   (box.width / pixel / 3).round, (box.height / pixel / 3).round]
+          next if seen[[colour, place]]
+          seen[[colour, place]] = true
+          grow = rings[place] * RING_PIXELS * pixel
+          rings[place] += 1
+          w = [box.width, least].max / 2 + grow
+          h = [box.height, least].max / 2 + grow
           [RBA::DBox.new(center.x - w, center.y - h, center.x + w, center.y + h), colour, false]
         end
       end
@@ -183,6 +226,8 @@ module Korax
       .swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #808080;
                 vertical-align: middle; margin: 0 0.3em 0 1em; }
       figure { margin: 1em 0; } figcaption { margin-top: 0.3em; }
+      summary { font-weight: bold; margin: 1em 0 0.5em; cursor: pointer; }
+      caption { text-align: left; padding: 0.2em 0; }
       img { display: block; border: 1px solid #808080; }
       .verdict { font-weight: bold; }
       code { font-size: 0.95em; }

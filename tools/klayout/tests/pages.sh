@@ -20,6 +20,14 @@ fi
 project=$(new_project)
 cd "$project" || exit 1
 
+# report_rules REPORT: the report's rules with their counts, one "NAME COUNT" a line, those
+# with errors first, each part in the report's order, as the page lists them.
+report_rules() {
+  klayout -b -r "$tools/tests/reportcheck.rb" -rd "report=$1" | sed -n 's/^rule //p' > "$scratch/rules"
+  awk '$NF > 0' "$scratch/rules"
+  awk '$NF == 0' "$scratch/rules"
+}
+
 # probe PAGE: what the browser makes of the page (tests/pageprobe.html), one fact a line, into
 # the file facts.
 probe() {
@@ -67,9 +75,9 @@ EOF
   fi
 }
 
-# DRCAA: the page's table holds the report's rules with their counts, the overview marks every
-# error and each rule with errors has its pictures; a clean layout's page says it is clean.
-# Each case: layout, total, rules with errors.
+# DRCAA: the page's tables hold the report's rules with their counts, those with errors first,
+# the overview marks every error and each rule with errors has its pictures; a clean layout's
+# page says it is clean. Each case: layout, total, rules with errors.
 for case in "711XXBAD 2 POLY.W M1.S" "711XX 0"; do
   # shellcheck disable=SC2086 # the case's words become the arguments
   set -- $case
@@ -81,7 +89,7 @@ for case in "711XXBAD 2 POLY.W M1.S" "711XX 0"; do
   expect_line "^DRCAA: the page for a browser: err.html$"
   probe err.html
   if [ "$total" -gt 0 ]; then expect_pictures err.html yes; else expect_pictures err.html no; fi
-  klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb | sed -n 's/^rule //p' > "$scratch/report"
+  report_rules err.lyrdb > "$scratch/report"
   sed -n 's/^row	rules	\([^	]*\)	\([^	]*\).*/\1 \2/p' "$scratch/facts" > "$scratch/table"
   [ -s "$scratch/report" ] && cmp -s "$scratch/report" "$scratch/table" ||
     fail "the rules of err.html for $layout are not the report's:
@@ -115,6 +123,65 @@ expect_pictures err.html yes
 for row in "PO.W.1	1	PO.W.1 : poly width < 0.8 um" "<script>x</script>&amp;	1	'a' & \"b\" <i>not italic</i>"; do
   grep -qF "row	rules	$row" "$scratch/facts.text" || fail "err.html does not show the rule as the deck names it: $row"
 done
+
+# A kit's deck of many rules (tests/kit/metal) on its metal test chip (tests/metaltest.rb): the
+# page opens on the verdict and the overview, then the rules with errors; those without come
+# last, folded. In the overview each rule with errors shows in its own colour, also where a
+# rule with many errors marks the same places (M1.1's 179 over M1.3's 85), and a rule with more
+# errors than pictures lists where each of them lies, folded when the list is long.
+klayout -b -r "$tools/tests/metaltest.rb" -rd out=metaltest.gds || fail "the metal test chip was not made"
+# shellcheck disable=SC2016 # the deck's own global
+printf '$metal_level = "3LM"\r\nload "%s/metal.drc"\r\n' "$tools/tests/kit/metal" > METAL.rul
+# legend_pixels PAGE: each rule of the page's overview legend with its colour's pixels in the
+# overview, "NAME COUNT PIXELS" a line.
+legend_pixels() {
+  grep -o 'background: #[0-9a-f]*"></span>[^<]*' "$1" |
+    sed 's/^background: #\([0-9a-f]*\)"><\/span>\(.*\) (\([0-9]*\)) *$/\1 \2 \3/' > "$scratch/swatches"
+  klayout -b -r "$tools/tests/pixels.rb" -rd "picture=${1%.html}_files/overview.png" \
+    -rd "colour=$(cut -d' ' -f1 "$scratch/swatches" | paste -sd,)" | cut -d' ' -f1 |
+    paste -d' ' "$scratch/swatches" - | cut -d' ' -f2-
+}
+run "DRCAA with a kit's deck of many rules" DRCAA METAL METALTEST err
+expect_status 0
+expect_line "^DRCAA: 273 errors in total, written to err.lyrdb$"
+probe err.html
+expect_pictures err.html yes
+top=$(sed -n 's/^top	err_files\/overview.png	//p' "$scratch/facts")
+[ "${top:-9999}" -lt 800 ] || fail "the overview begins ${top:-nowhere} pixels down the page"
+awk -F'\t' '$1 == "table" && $2 == "rules" { state = $5 } $1 == "row" && $2 == "rules" { print state, $3, $4 }' \
+  "$scratch/facts" > "$scratch/table"
+report_rules err.lyrdb | awk '{ print ($NF > 0 ? "shown" : "folded"), $0 }' > "$scratch/report"
+cmp -s "$scratch/report" "$scratch/table" || fail "the rules of err.html are not those of the report, shown or folded:
+$(cat "$scratch/table")"
+legend_pixels err.html > "$scratch/legend"
+[ "$(cut -d' ' -f1,2 "$scratch/legend")" = "$(printf 'M1.1 179\nM1.3 85\nV1.1 4\nM2.2a 5')" ] ||
+  fail "the overview's legend is not the rules with errors: $(cat "$scratch/legend")"
+while read -r name count pixels; do
+  [ "$pixels" -ge 20 ] || fail "$name's errors do not show in the overview ($pixels pixels of its colour)"
+done < "$scratch/legend"
+# Each rule with more than three errors: every error's place, in a list folded when long.
+for case in "M1.1 179 folded" "M1.3 85 folded" "V1.1 4 shown" "M2.2a 5 shown"; do
+  # shellcheck disable=SC2086 # the case's words become the arguments
+  set -- $case
+  grep -qxF "table	errors	$1: $2 errors, in µm	$2	$3" "$scratch/facts.text" ||
+    fail "err.html does not list the $2 errors of $1 ($3)"
+done
+places=$(awk -F'\t' '$1 == "table" { rule = $3 } $1 == "row" && $2 == "errors" && rule ~ /^V1\.1:/ { print $4 }' "$scratch/facts" | sort | tr '\n' ' ')
+[ "$places" = "(100, 500) (100, 500) (110, 500) (110, 500) " ] || fail "the places of V1.1's errors are $places"
+
+# Rules past the palette, all finding the same error: each its own colour, each seen around it.
+for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  printf 'input(1, 0).width(0.8%02d.um).output("W%s", "poly width below 0.8%02d um")\r\n' "$n" "$n" "$n"
+done > MANY.rul
+run "DRCAA with twelve rules finding one error" DRCAA MANY 711XXBAD err
+expect_status 0
+legend_pixels err.html > "$scratch/legend"
+colours=$(cut -d' ' -f1 "$scratch/swatches" | sort -u | wc -l)
+[ "$colours" -eq 12 ] || fail "twelve rules with errors have $colours colours"
+while read -r name count pixels; do
+  [ "$pixels" -ge 20 ] || fail "$name's error does not show in the overview of twelve rules ($pixels pixels)"
+done < "$scratch/legend"
+[ "$(wc -l < "$scratch/legend")" -eq 12 ] || fail "the legend of twelve rules: $(cat "$scratch/legend")"
 
 # The kit's layer colours: the .lyp named as the layout, a solid colour for POLY; one that cannot
 # be read gives KLayout's defaults, never a failure.

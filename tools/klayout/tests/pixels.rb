@@ -1,7 +1,8 @@
-# Counts the pixels of one colour in a PNG picture, as KLayout reads it.
-# Run: klayout -b -r pixels.rb -rd picture=FILE -rd colour=RRGGBB
+# Counts the pixels of each colour in a PNG picture, as KLayout reads it: a line "N pixels of
+# RRGGBB" for each colour asked for, in their order.
+# Run: klayout -b -r pixels.rb -rd picture=FILE -rd colour=RRGGBB[,RRGGBB...]
 picture = RBA::PixelBuffer.read_png($picture)
-wanted = $colour.to_i(16)
-count = 0
-picture.height.times { |y| picture.width.times { |x| count += 1 if picture.pixel(x, y) & 0xffffff == wanted } }
-puts "#{count} pixels of #{$colour}"
+wanted = $colour.split(",")
+counts = Hash.new(0)
+picture.height.times { |y| picture.width.times { |x| counts[picture.pixel(x, y) & 0xffffff] += 1 } }
+wanted.each { |colour| puts "#{counts[colour.to_i(16)]} pixels of #{colour}" }
