@@ -122,12 +122,7 @@ stale_case() { # description, result files, command...
   [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
   [ "$status" -ne 0 ] || fail "$what: status 0"
 }
-earlier() { # what each adapter leaves after a good run
-  DRCAA 700DRC 711XX err > /dev/null 2>&1 || fail "DRCAA on the demo layout"
-  NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
-  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1 || fail "lvs on the demo layout"
-}
-earlier
+keep_earlier
 stale_case "DRCAA, deck failing" "err.lyrdb" DRCAA BROKEN 711XX err
 earlier
 stale_case "DRCAA, layout missing" "err.lyrdb err.lyrdb.log" DRCAA 700DRC 711YY err

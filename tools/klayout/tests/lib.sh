@@ -78,6 +78,20 @@ new_project() {
   echo "$project"
 }
 
+# keep_earlier: what each adapter leaves after a good run in the demo project that is the current
+# directory (with 711XX.NET and test.lay in place), made once; earlier puts it back, so that a
+# case can check that a run takes an earlier run's results away without three KLayout runs.
+keep_earlier() {
+  DRCAA 700DRC 711XX err > /dev/null 2>&1 || fail "DRCAA on the demo layout"
+  NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
+  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1 || fail "lvs on the demo layout"
+  rm -rf "$scratch/earlier"
+  cp -pR . "$scratch/earlier"
+}
+earlier() {
+  cp -pR "$scratch/earlier/." .
+}
+
 # The schematic as korax1 wraps one whose lines 2 and 3 are comments (line 1 kept, the include,
 # .SUBCKT SS, lines 4 on without the schematic's own closing .END, .ENDS, .END, CR LF), written
 # without the programs so that these tests need only the adapters.

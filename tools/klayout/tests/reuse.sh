@@ -151,15 +151,21 @@ exec "$(command -v klayout)" -rm "$scratch/newer/version.rb" "\$@"
 NEWER
 chmod +x "$scratch/newer/klayout"
 
+# Step 3 runs once on the inputs as they are; each case starts from the project as it left it.
+restore
+step KORAX3
+[ -s 711XX.ext.kept ] || fail "step 3 kept no comparison"
+cp -pR . "$scratch/after3"
+
 # case | what changes between the steps | the runner of korax4 | reused or fresh | lvs verdict
 while IFS='|' read -r case change runner expected verdict; do
   case=$(echo "$case" | xargs)
   runner=$(echo "$runner" | xargs)
   expected=$(echo "$expected" | xargs)
   verdict=$(echo "$verdict" | xargs)
+  find . -mindepth 1 -delete
+  cp -pR "$scratch/after3/." .
   restore
-  step KORAX3
-  [ -s 711XX.ext.kept ] || fail "$case: step 3 kept no comparison"
   sh -c "$change"
   # shellcheck disable=SC2086 # the runner is words, or none
   step korax4 $runner

@@ -2,22 +2,20 @@
 # Signals while KLayout runs: Ctrl-C typed in the terminal (SIGINT to the whole group), and
 # SIGTERM or SIGHUP to the starter alone or to its whole group, as the KORAX programs pass them
 # on. The tool ends with the signal's status and "interrupted; no result written", no process of
-# it left, the earlier results gone, nothing unfinished left and nothing written afterwards; a
-# signal after the adapter's last line leaves what that line names.
+# it left, the earlier results gone, nothing unfinished left and nothing written afterwards.
+# KLayout ending on its own before the adapter's end is said as such. (A signal at any moment of
+# a whole run: signalsweep.sh.)
 # Usage: signals.sh TOOLS_DIR
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
+. "$tools/tests/starter.sh"
 
 project=$(new_project)
 cd "$project" || exit 1
 wrap sim/711xx.net LVSMOD.21 > 711XX.NET
 printf '.ext 711XX.ext\r\n.end\r\n' > test.lay
 
-earlier() { # what each adapter leaves after a good run
-  DRCAA 700DRC 711XX err > /dev/null 2>&1 || fail "DRCAA on the demo layout"
-  NLE 700NLE 711XX 711XX > /dev/null 2>&1 || fail "NLE on the demo layout"
-  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1 || fail "lvs on the demo layout"
-}
+keep_earlier
 
 # WAIT waits in a loop, so that the signal meets KLayout at work; DEAF takes no notice of SIGTERM
 # and SIGHUP, so that KLayout is killed after the grace.
@@ -25,47 +23,6 @@ earlier() { # what each adapter leaves after a good run
 printf 'source($input)\r\nFile.write("started", "")\r\nloop { sleep 0.1 }\r\n' > WAIT.rul
 # shellcheck disable=SC2016
 printf 'source($input)\r\ntrap("TERM") {}\r\ntrap("HUP") {}\r\nFile.write("started", "")\r\nloop { sleep 0.1 }\r\n' > DEAF.rul
-
-# start COMMAND...: the adapter in a process group of its own that takes SIGINT as a terminal's
-# foreground job does (a shell starts background jobs with it ignored); its pid in starter.
-start() {
-  # shellcheck disable=SC2016 # perl's own variable
-  setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' "$@" > "$scratch/out" 2>&1 &
-  starter=$!
-}
-
-# ended SECONDS: waits that long at most for the starter's end; status and out as run leaves them.
-ended() {
-  tenths=0
-  while kill -0 "$starter" 2>/dev/null && [ "$tenths" -lt $(($1 * 10)) ]; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-  done
-  if kill -0 "$starter" 2>/dev/null; then
-    fail "$what: still running after $1 s"
-    kill -s KILL -- "-$starter"
-  fi
-  wait "$starter"
-  status=$?
-  out=$(cat "$scratch/out")
-}
-
-# gone FILES...: no process of the tool is left, and none of the files is there, also a moment
-# later; nothing unfinished is left.
-gone() {
-  tenths=0
-  while kill -0 "-$starter" 2>/dev/null && [ "$tenths" -lt 10 ]; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-  done
-  kill -0 "-$starter" 2>/dev/null && fail "$what: processes of the tool are left"
-  sleep 1
-  for file do
-    [ ! -e "$file" ] || fail "$what: $file is there"
-  done
-  leftovers=$(find . -name '.*.tmp*')
-  [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
-}
 
 printf '.deck WAIT\r\n' > wait.lvs
 # signal | to the starter or its group | status | adapter words | results
@@ -127,27 +84,5 @@ DRCAA KILLED 711XX err|on signal KILL|err.lyrdb err.lyrdb.log err.html err_files
 NLE KILLED 711XX 711XX|on signal KILL|711XX.ext 711XX.l2n 711XX.ext.log
 NLE 700NLE 711XX 711XX|with status 1|711XX.ext 711XX.l2n
 TABLE
-
-# SIGTERM at any moment of a whole run: the last line tells what is on disk. Either the run was
-# cut short ("interrupted; no result written", no report and no page), or the signal came after
-# its last line, which then names the page that is there beside the report.
-for delay in 0.5 1 1.5 2 2.5; do
-  what="DRCAA with SIGTERM after $delay s"
-  rm -rf err.lyrdb err.lyrdb.log err.html err_files
-  start DRCAA 700DRC 711XXBAD err
-  sleep "$delay"
-  kill -s TERM "$starter" 2>/dev/null
-  ended 6
-  case $(printf '%s\n' "$out" | tail -n 1) in
-    "DRCAA: interrupted; no result written")
-      [ "$status" -eq 143 ] || fail "$what: status $status after the line of the interruption"
-      gone err.lyrdb err.lyrdb.log err.html err_files ;;
-    "DRCAA: the page for a browser: err.html")
-      [ -s err.lyrdb ] && [ -s err.html ] || fail "$what: no err.lyrdb and err.html behind the lines that name them"
-      gone ;;
-    *) fail "$what: the last line is neither the interruption nor the report's; output:
-$out" ;;
-  esac
-done
 
 finish
