@@ -8,6 +8,7 @@ load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvspage.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "schematic.rb")
+require_relative "crossref"
 
 module Korax
   # What a control file holds: the schematic when it overrides the batch line's, its
@@ -153,144 +154,20 @@ module Korax
   end
 
 
-  DEVICE_LETTERS = { "RES" => "R", "CAP" => "C", "IND" => "L", "DIODE" => "D" }.freeze
-  # A kit's device classes have names of their own: their kind gives the letter.
-  KIND_LETTERS = { "Resistor" => "R", "Capacitor" => "C", "Inductor" => "L", "Diode" => "D", "MOS" => "M",
-                   "BJT" => "Q" }.freeze
-
   # A line for each tolerance of the control file: used (with a kit's deck in place of the
   # deck's own for that class), or not used, since neither netlist has its device class.
-  def self.show_tolerances(tolerances, netlists, over = "")
-    tolerances.each do |tolerance|
+  def self.tolerance_lines(tolerances, netlists, over = "")
+    tolerances.map do |tolerance|
       if netlists.any? { |netlist| netlist&.device_class_by_name(tolerance.device_class) }
-        say "lvs: tolerance #{tolerance.text}#{over}"
+        "lvs: tolerance #{tolerance.text}#{over}"
       else
         classes = netlists.compact.flat_map do |netlist|
           netlist.each_circuit.flat_map { |circuit| circuit.each_device.map { |device| device.device_class.name } }
         end.uniq
-        say "lvs: tolerance #{tolerance.text} not used: no device class #{tolerance.device_class} " \
-            "(the devices are of #{classes.empty? ? "no class" : classes.join(", ")})"
+        "lvs: tolerance #{tolerance.text} not used: no device class #{tolerance.device_class} " \
+          "(the devices are of #{classes.empty? ? "no class" : classes.join(", ")})"
       end
     end
-  end
-
-  # A device as the netlist names it: R1, R$1 (the reader keeps the name without its letter).
-  def self.device_text(device)
-    return "-" unless device
-    kind = device.device_class.class.name.to_s[/\ARBA::DeviceClass(Resistor|Capacitor|Inductor|Diode|MOS|BJT)/, 1]
-    letter = DEVICE_LETTERS.fetch(device.device_class.name.upcase) { KIND_LETTERS.fetch(kind, "") }
-    values = device.device_class.parameter_definitions.select(&:is_primary?).map do |definition|
-      "#{definition.name}=#{format("%g", device.parameter(definition.id))}"
-    end
-    "#{letter}#{device.expanded_name} (#{([device.device_class.name] + values).join(" ")})"
-  end
-
-  def self.name_text(object)
-    object ? object.expanded_name : "-"
-  end
-
-  # What the comparison says of a pair. A warning on a device is a parameter (or its class) that
-  # differs; on a net, instance or circuit it is a pairing that the comparison made among several
-  # that looked alike, which is a match all the same.
-  def self.verdict_of(pair)
-    return "no partner" if pair.first.nil? || pair.second.nil?
-    case pair.status
-    when RBA::NetlistCrossReference::Match then "match"
-    when RBA::NetlistCrossReference::MatchWithWarning
-      if pair.is_a?(RBA::NetlistCrossReference::CircuitPairData)
-        "match (nets paired among several alike)"
-      elsif !pair.is_a?(RBA::NetlistCrossReference::DevicePairData)
-        "match (one of several alike)"
-      elsif pair.first.device_class.name.casecmp?(pair.second.device_class.name)
-        "values differ"
-      else
-        "classes differ"
-      end
-    when RBA::NetlistCrossReference::Skipped then "not compared (a circuit inside has no partner)"
-    else "MISMATCH"
-    end
-  end
-
-  # A pair that corresponds: a match, or one of several alike; "values differ" and the rest do not.
-  def self.matched?(pair)
-    return false unless pair.first && pair.second
-    pair.status == RBA::NetlistCrossReference::Match ||
-      (pair.status == RBA::NetlistCrossReference::MatchWithWarning &&
-       !pair.is_a?(RBA::NetlistCrossReference::DevicePairData))
-  end
-
-  # The verdict's rows: each circuit pair with a row per net, device and instance in it (kind,
-  # the layout's side, the schematic's, the pair), for the screen and the page.
-  def self.verdict_rows(cross)
-    circuits = []
-    cross.each_circuit_pair do |pair|
-      rows = []
-      cross.each_net_pair(pair) { |net| rows << ["net", name_text(net.first), name_text(net.second), net] }
-      cross.each_device_pair(pair) { |device| rows << ["device", device_text(device.first), device_text(device.second), device] }
-      cross.each_subcircuit_pair(pair) { |sub| rows << ["instance", name_text(sub.first), name_text(sub.second), sub] }
-      circuits << [pair, rows]
-    end
-    circuits
-  end
-
-  # The verdict on the screen: a line per circuit pair, below it one per net, device and
-  # instance, in columns as wide as the screen allows; a row whose sides do not fit them takes
-  # two lines (the schematic's side below the layout's), broken between words. Returns the
-  # summary's counts.
-  def self.show_verdict(cross)
-    circuits = verdict_rows(cross)
-    width = screen_columns
-    circuits.each do |pair, rows|
-      say "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: #{verdict_of(pair)}"
-      room = (width - 2 - 9 - 3 - 2 - rows.map { |row| verdict_of(row[3]).size }.max.to_i) / 2
-      fitting = rows.select { |row| row[1].size <= room && row[2].size <= room }
-      first = fitting.map { |row| row[1].size }.max.to_i
-      second = fitting.map { |row| row[2].size }.max.to_i
-      rows.each do |kind, a, b, item|
-        if a.size <= room && b.size <= room
-          say format("  %-8s %-*s = %-*s  %s", kind, first, a, second, b, verdict_of(item))
-        else
-          wrapped(a, width, format("  %-8s ", kind), " " * 11).each { |line| say line }
-          below = wrapped(b, width, "#{" " * 11}= ", " " * 13)
-          verdict = verdict_of(item)
-          below << (" " * 13) if below.last.size + 2 + verdict.size > width
-          below[-1] += "#{below.last.strip.empty? ? "" : "  "}#{verdict}"
-          below.each { |line| say line }
-        end
-      end
-    end
-    verdict_counts(circuits)
-  end
-
-  # "3 of 4 nets and 2 of 2 devices match": of each kind the pairs that correspond, out of the
-  # larger of the two sides' counts (4 nets a side that do not correspond are "0 of 4").
-  def self.verdict_counts(circuits)
-    rows = circuits.flat_map(&:last)
-    counts = %w[net device].map do |kind|
-      pairs = rows.select { |row| row[0] == kind }.map(&:last)
-      sides = [pairs.count(&:first), pairs.count(&:second)]
-      "#{pairs.count { |pair| matched?(pair) }} of #{sides.max} #{kind}s"
-    end
-    "#{counts.join(" and ")} match"
-  end
-
-  # text in lines of at most width columns, the first behind lead, the others behind indent,
-  # broken between words; a word longer than a whole line is cut to fit and ends in "...".
-  def self.wrapped(text, width, lead, indent)
-    lines = []
-    line = lead
-    text.split(" ").each do |word|
-      room = width - indent.size
-      word = "#{word[0, [room - 3, 1].max]}..." if word.size > room
-      fresh = line == lead || line == indent
-      if !fresh && line.size + 1 + word.size > width
-        lines << line
-        line = indent
-        fresh = true
-      end
-      line += fresh ? word : " #{word}"
-    end
-    lines << line
   end
 
   # The width of the user's terminal, else COLUMNS, else the 80 columns of the DOS screen.
@@ -302,15 +179,6 @@ module Korax
     end
     columns = ENV["COLUMNS"].to_i unless columns.to_i.positive?
     columns.to_i > 20 ? columns.to_i : 80
-  end
-
-  # The verdict in a line, for the screen and the page.
-  def self.verdict_line(matched, layout_top, schematic_top)
-    if matched
-      "MATCH - the layout #{layout_top} is the schematic #{schematic_top}"
-    else
-      "MISMATCH - the layout #{layout_top} differs from the schematic #{schematic_top}"
-    end
   end
 
   # The layout's circuit: the one named as the layout, or the netlist's only top circuit.
@@ -394,7 +262,7 @@ module Korax
     apply_tolerances(job.control.tolerances, [layout_netlist, schematic_netlist])
     say "lvs: layout #{layout_top.name} (#{shown(job.extraction)}) against schematic " \
         "#{shown(job.schematic)}, subcircuit #{schematic_top.name}"
-    show_tolerances(job.control.tolerances, [layout_netlist, schematic_netlist])
+    tolerance_lines(job.control.tolerances, [layout_netlist, schematic_netlist]).each { |line| say line }
 
     comparer = RBA::NetlistComparer.new
     comparer.same_circuits(layout_top, schematic_top)
@@ -407,8 +275,10 @@ module Korax
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    counts = show_verdict(cross)
-    [matched, counts, layout_top.name, schematic_top.name, Pages.lvs_details(job, cross, database, matched: matched)]
+    circuits = comparison(cross)
+    Verdict.screen_lines(circuits, screen_columns).each { |line| say line }
+    [matched, Verdict.counts(circuits), layout_top.name, schematic_top.name,
+     Pages.lvs_details(job, circuits, database, matched: matched)]
   end
 
   # NLE's extraction database beside the extraction, when its netlist is the extraction's.
@@ -467,17 +337,18 @@ module Korax
     stop_at_deck_end("before it compared") if matched.nil? && deck_end
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
-    counts = deck_verdict(job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
-    details = Pages.lvs_details(job, engine.lvs_data.xref, engine.lvs_data, matched: matched)
+    circuits = comparison(engine.lvs_data.xref)
+    deck_verdict(job, [engine.netlist, engine.schematic], circuits).each { |line| say line }
+    details = Pages.lvs_details(job, circuits, engine.lvs_data, matched: matched)
     engine._finish
-    [matched, counts, *tops, details]
+    [matched, Verdict.counts(circuits), *tops, details]
   end
 
-  # The tolerances that a deck's comparison of the two netlists used, and its verdict; returns
-  # the summary's counts.
-  def self.deck_verdict(job, netlists, cross)
-    show_tolerances(job.control.tolerances, netlists, ", in place of the deck's own for the class")
-    show_verdict(cross)
+  # The lines of the tolerances that a deck's comparison of the two netlists used, and of its
+  # verdict, for the screen.
+  def self.deck_verdict(job, netlists, circuits)
+    tolerance_lines(job.control.tolerances, netlists, ", in place of the deck's own for the class") +
+      Verdict.screen_lines(circuits, screen_columns)
   end
 end
 
@@ -499,7 +370,7 @@ Korax.adapter("lvs") do
   log = Korax.keep_log
   job.results.discard
 
-  Korax.say "lvs: #{Korax.verdict_line(matched, layout_top, schematic_top)} (#{counts})"
+  Korax.say "lvs: #{Korax::Verdict.line(matched, layout_top, schematic_top)} (#{counts})"
   if written
     Korax.say "lvs: to see it over the layout: " \
               "#{Korax.viewer_line(Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \

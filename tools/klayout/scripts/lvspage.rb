@@ -2,6 +2,7 @@
 # circuits, nets and devices as the screen shows them (those without a partner first), and on a
 # mismatch a picture of the layout with what differs drawn over it.
 load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
+require_relative "verdict"
 
 module Korax
   module Pages
@@ -11,14 +12,12 @@ module Korax
     end
 
     # The page's picture and tables, made while the comparison is at hand (a deck's engine takes
-    # it with it when it ends). cross: the comparison; database: the extraction with its shapes,
-    # for the picture, nil when there is none.
-    def self.lvs_details(job, cross, database, matched:)
-      circuits = Korax.verdict_rows(cross)
+    # it with it when it ends). circuits: the verdict's (verdict.rb), their source the
+    # comparison's pairs; database: the extraction with its shapes, for the picture, nil when
+    # there is none.
+    def self.lvs_details(job, circuits, database, matched:)
       details = matched ? +"" : lvs_picture(lvs_files(job), circuits, database, job)
-      circuits.sort_by.with_index { |(pair, _), index| [unpartnered?(pair) ? 0 : 1, index] }.each do |pair, rows|
-        details << lvs_circuit(pair, rows)
-      end
+      Verdict.page_order(circuits).each { |circuit| details << lvs_circuit(circuit) }
       details
     end
 
@@ -37,27 +36,19 @@ module Korax
                                   "<code>#{html(Korax.viewer_line(layout, "-mn", lvsdb))}</code>"]
       end
       body = facts(facts_rows)
-      body << %(<p class="verdict">#{html(Korax.verdict_line(matched, *tops))} (#{html(summary)}).</p>\n)
+      body << %(<p class="verdict">#{html(Verdict.line(matched, *tops))} (#{html(summary)}).</p>\n)
       files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body + details)
     end
 
-    def self.unpartnered?(pair)
-      pair.first.nil? || pair.second.nil?
-    end
-
-    # A circuit pair's table, the rows without a partner first and otherwise in the screen's order.
-    def self.lvs_circuit(pair, rows)
-      title = "circuit #{pair.first ? pair.first.name : "-"} = #{pair.second ? pair.second.name : "-"}: " +
-              Korax.verdict_of(pair)
-      ordered = rows.each_with_index.sort_by { |(_, _, _, item), index| [unpartnered?(item) ? 0 : 1, index] }
-      cells = ordered.map do |(kind, layout, schematic, item), _|
-        verdict = Korax.verdict_of(item)
-        bad = !Korax.matched?(item)
-        %(<tr#{bad ? ' class="bad"' : ""}><td>#{html(kind)}</td><td>#{html(layout)}</td>) +
-          %(<td>#{html(schematic)}</td><td>#{html(verdict)}</td></tr>\n)
+    # A circuit pair's table as the verdict words it, each row's reasons beside its verdict.
+    def self.lvs_circuit(circuit)
+      title, reasons, rows = Verdict.table(circuit)
+      cells = rows.map do |kind, layout, schematic, verdict, why, corresponds|
+        %(<tr#{corresponds ? "" : ' class="bad"'}><td>#{html(kind)}</td><td>#{html(layout)}</td>) +
+          %(<td>#{html(schematic)}</td><td>#{html(verdict)}</td><td>#{why.map { |r| html(r) }.join("<br> ")}</td></tr>\n)
       end
-      "<h2>#{html(title)}</h2>\n<table class=\"pairs\">\n" \
-        "<tr><th>Kind</th><th>Layout</th><th>Schematic</th><th>Verdict</th></tr>\n#{cells.join}</table>\n"
+      "<h2>#{html(title)}</h2>\n#{reasons.map { |r| "<p>#{html(r)}</p>\n" }.join}<table class=\"pairs\">\n" \
+        "<tr><th>Kind</th><th>Layout</th><th>Schematic</th><th>Verdict</th><th>Why</th></tr>\n#{cells.join}</table>\n"
     end
 
     # The layout with the nets and devices of the layout's side that have no partner, or whose
@@ -71,10 +62,13 @@ module Korax
       shapes = NetShapes.new(database)
       marks = []
       frames = []
-      circuits.each do |pair, rows|
+      circuits.each do |circuit|
+        pair = circuit.source
         next unless pair.first
-        rows.each do |kind, _, _, item|
-          next if item.first.nil? || Korax.matched?(item) || !%w[net device].include?(kind)
+        circuit.rows.each do |row|
+          kind = row.kind
+          item = row.source
+          next if item.first.nil? || Verdict.matched?(row) || !%w[net device].include?(kind)
           colour = item.second.nil? ? NO_PARTNER : DIFFERS
           found = kind == "net" ? shapes.net(pair.first, item.first) : shapes.device(pair.first, item.first)
           next unless found

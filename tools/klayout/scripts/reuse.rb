@@ -9,7 +9,6 @@
 require "digest"
 require "fileutils"
 require "json"
-require "stringio"
 
 module Korax
   module Reuse
@@ -178,10 +177,11 @@ module Korax
         @matched = engine.korax_compared
         return if @tops.nil? || @matched.nil?
         engine.lvs_data.write(@report) unless engine.korax_reported
-        @verdict, @counts = Reuse.said do
-          Korax.deck_verdict(@job, [engine.netlist, engine.schematic], engine.lvs_data.xref)
-        end
-        @details = page_details(engine)
+        circuits = Korax.comparison(engine.lvs_data.xref)
+        @verdict = Korax.deck_verdict(@job, [engine.netlist, engine.schematic], circuits).map { |line| "#{line}\n" }.join
+        @verdict = nil unless @verdict.dup.force_encoding(Encoding::UTF_8).valid_encoding? # lvs words it afresh
+        @counts = Verdict.counts(circuits)
+        @details = page_details(engine, circuits)
       end
 
       # After the engine has finished: the comparison kept at kept for lvs, with its page; false
@@ -207,8 +207,8 @@ module Korax
 
       # The page's tables and picture while the engine has the comparison; nil when they cannot
       # be drawn here (lvs then draws the page itself).
-      def page_details(engine)
-        Pages.lvs_details(@job, engine.lvs_data.xref, engine.lvs_data, matched: @matched)
+      def page_details(engine, circuits)
+        Pages.lvs_details(@job, circuits, engine.lvs_data, matched: @matched)
       rescue StandardError => e
         puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
         nil
@@ -288,7 +288,7 @@ module Korax
     def self.page_details(job, database, matched)
       results = RBA::LayoutVsSchematic.new
       results.read(database)
-      Pages.lvs_details(job, results.xref, results, matched: matched)
+      Pages.lvs_details(job, Korax.comparison(results.xref), results, matched: matched)
     end
 
     # The kept page and its pictures put where lvs draws its own, to be put in place with them.
@@ -320,17 +320,9 @@ module Korax
       end
       results = RBA::LayoutVsSchematic.new
       results.read(database)
-      Korax.deck_verdict(job, [results.netlist, results.reference], results.xref)
-    end
-
-    # What the block says on the screen, as text, instead of showing it; and the block's value.
-    def self.said
-      screen = Korax.instance_variable_get(:@screen)
-      Korax.instance_variable_set(:@screen, StringIO.new)
-      value = yield
-      [Korax.instance_variable_get(:@screen).string, value]
-    ensure
-      Korax.instance_variable_set(:@screen, screen)
+      circuits = Korax.comparison(results.xref)
+      Korax.deck_verdict(job, [results.netlist, results.reference], circuits).each { |line| Korax.say(line) }
+      Verdict.counts(circuits)
     end
   end
 end

@@ -303,8 +303,13 @@ while IFS='|' read -r name control r2 expected first pictures; do
   expect_line "^lvs: the page for a browser: 711XX.html$"
   probe 711XX.html
   expect_pictures 711XX.html "$pictures"
+  # Each row of the screen with its reasons (the lines below it, under the sides), as the
+  # table's cells.
   printf '%s\n' "$out" |
-    sed -nE 's/^  (net|device|instance) +(.*[^ ]) += (.*[^ ]) {2,}([^ ].*)$/\1	\2	\3	\4/p' | sort > "$scratch/screen"
+    sed -nE 's/^  (net|pin|device|instance) +(.*[^ ]) += (.*[^ ]) {2,}([^ ].*)$/\1	\2	\3	\4	/p
+             s/^ {13}([^ =].*)$/+\1/p' |
+    awk '/^\+/ { row = row (row ~ /\t$/ ? "" : " ") substr($0, 2); next }
+         { if (row != "") print row; row = $0 } END { if (row != "") print row }' | sort > "$scratch/screen"
   sed -n 's/^row	pairs	//p' "$scratch/facts" > "$scratch/table"
   sort "$scratch/table" > "$scratch/sorted"
   [ -s "$scratch/screen" ] && cmp -s "$scratch/sorted" "$scratch/screen" ||
@@ -321,7 +326,7 @@ $(cat "$scratch/screen")"
   if [ "$expected" -eq 0 ]; then verdict=MATCH; else verdict=MISMATCH; fi
   grep -q "<title>LVS of 711XX: $verdict</title>" 711XX.html || fail "lvs, $name: 711XX.html does not say $verdict"
   if [ "$r2" = none ]; then
-    grep -q "^device	R\\$[12] (RES R=1000)	-	no partner$" "$scratch/table" ||
+    grep -q "^device	R\\$[12] (RES R=1000)	-	no partner	$" "$scratch/table" ||
       fail "lvs, $name: the table has no row of the layout's device without a partner"
   fi
   if [ "$name" = "no shapes" ]; then
