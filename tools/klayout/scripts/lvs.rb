@@ -125,6 +125,12 @@ module Korax
     netlist.each_circuit.find { |circuit| circuit.name.casecmp?(name) }
   end
 
+  # A device class without regard to letter case, as the comparison pairs them: a kit's deck
+  # names its classes in lower case, the SPICE reader gives the schematic's in capitals.
+  def self.device_class_named(netlist, name)
+    netlist.each_device_class.find { |device_class| device_class.name.casecmp?(name) }
+  end
+
   # Tolerances replace the exact comparison of a device class's parameters. A class given a
   # tolerance for some parameters keeps comparing its other primary parameters, to one part in
   # a million; a class that neither netlist has is left alone.
@@ -132,7 +138,7 @@ module Korax
     by_class = tolerances.group_by(&:device_class)
     netlists.each do |netlist|
       by_class.each do |class_name, given|
-        device_class = netlist.device_class_by_name(class_name) or next
+        device_class = device_class_named(netlist, class_name) or next
         given.each do |tolerance|
           device_class.has_parameter?(tolerance.parameter) or
             stop("the device class #{class_name} has no parameter #{tolerance.parameter} (.tol #{tolerance.text})")
@@ -158,7 +164,7 @@ module Korax
   # deck's own for that class), or not used, since neither netlist has its device class.
   def self.tolerance_lines(tolerances, netlists, over = "")
     tolerances.map do |tolerance|
-      if netlists.any? { |netlist| netlist&.device_class_by_name(tolerance.device_class) }
+      if netlists.any? { |netlist| netlist && device_class_named(netlist, tolerance.device_class) }
         "lvs: tolerance #{tolerance.text}#{over}"
       else
         classes = netlists.compact.flat_map do |netlist|
@@ -265,17 +271,19 @@ module Korax
     tolerance_lines(job.control.tolerances, [layout_netlist, schematic_netlist]).each { |line| say line }
 
     comparer = RBA::NetlistComparer.new
+    comparer.with_log = true # the reasons of a mismatch, for the verdict
     comparer.same_circuits(layout_top, schematic_top)
     if database
       database.reference = schematic_netlist
       matched = database.compare(comparer)
       cross = database.xref
-      database.write(job.results.for_klayout(job.lvsdb))
+      written = job.results.for_klayout(job.lvsdb)
+      database.write(written)
     else
       cross = RBA::NetlistCrossReference.new
       matched = comparer.compare(layout_netlist, schematic_netlist, cross)
     end
-    circuits = comparison(cross)
+    circuits = database ? database_comparison(database, matched, written: written) : comparison(cross)
     Verdict.screen_lines(circuits, screen_columns).each { |line| say line }
     [matched, Verdict.counts(circuits), layout_top.name, schematic_top.name,
      Pages.lvs_details(job, circuits, database, matched: matched)]
@@ -337,7 +345,8 @@ module Korax
     stop_at_deck_end("before it compared") if matched.nil? && deck_end
     matched.nil? and stop("the LVS deck #{shown(deck)} compares nothing (it must end in compare)")
     engine.lvs_data.write($report) unless engine.korax_reported
-    circuits = comparison(engine.lvs_data.xref)
+    circuits = database_comparison(engine.lvs_data, matched, written: engine.korax_reported ? nil : $report,
+                                              results: job.results, beside: job.lvsdb)
     deck_verdict(job, [engine.netlist, engine.schematic], circuits).each { |line| say line }
     details = Pages.lvs_details(job, circuits, engine.lvs_data, matched: matched)
     engine._finish

@@ -177,7 +177,8 @@ module Korax
         @matched = engine.korax_compared
         return if @tops.nil? || @matched.nil?
         engine.lvs_data.write(@report) unless engine.korax_reported
-        circuits = Korax.comparison(engine.lvs_data.xref)
+        circuits = Korax.database_comparison(engine.lvs_data, @matched, written: engine.korax_reported ? nil : @report,
+                                                                  results: @job.results, beside: @job.lvsdb)
         @verdict = Korax.deck_verdict(@job, [engine.netlist, engine.schematic], circuits).map { |line| "#{line}\n" }.join
         @verdict = nil unless @verdict.dup.force_encoding(Encoding::UTF_8).valid_encoding? # lvs words it afresh
         @counts = Verdict.counts(circuits)
@@ -288,7 +289,7 @@ module Korax
     def self.page_details(job, database, matched)
       results = RBA::LayoutVsSchematic.new
       results.read(database)
-      Pages.lvs_details(job, Korax.comparison(results.xref), results, matched: matched)
+      Pages.lvs_details(job, Korax.database_comparison(results, matched, written: database), results, matched: matched)
     end
 
     # The kept page and its pictures put where lvs draws its own, to be put in place with them.
@@ -320,7 +321,7 @@ module Korax
       end
       results = RBA::LayoutVsSchematic.new
       results.read(database)
-      circuits = Korax.comparison(results.xref)
+      circuits = Korax.database_comparison(results, header["matched"], written: database)
       Korax.deck_verdict(job, [results.netlist, results.reference], circuits).each { |line| Korax.say(line) }
       Verdict.counts(circuits)
     end

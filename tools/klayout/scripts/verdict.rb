@@ -61,7 +61,7 @@ module Korax
       when :values_differ then "values differ"
       when :classes_differ then "classes differ"
       when :no_partner then "no partner"
-      when :skipped then "not compared (a circuit inside has no partner)"
+      when :skipped then "not compared (a circuit inside does not match)"
       else "MISMATCH"
       end
     end

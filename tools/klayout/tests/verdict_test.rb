@@ -1,9 +1,10 @@
 # The verdict's wording under plain Ruby, without KLayout: the screen's columns and wrapping,
 # widths of names that are not ASCII, the summary's counts against the rows, the page's tables,
-# and the comparison as data and back.
+# the comparison as data and back; and the comparison's reasons as a results database holds them.
 # Run: ruby verdict_test.rb
 require "minitest/autorun"
 require_relative "../scripts/verdict"
+require_relative "../scripts/lvsdbreasons"
 
 class VerdictTest < Minitest::Test
   V = Korax::Verdict
@@ -108,7 +109,7 @@ class VerdictTest < Minitest::Test
       assert_equal matched, V.matched?(row("net", "A", "A", status))
       refute V.matched?(row("net", "A", nil, status))
     end
-    assert_equal "circuit - = INV: not compared (a circuit inside has no partner)",
+    assert_equal "circuit - = INV: not compared (a circuit inside does not match)",
                  V.title(circuit([], :skipped, layout: nil, schematic: "INV"))
     assert_equal "match (nets paired among several alike)", V.word(:alike, circuit: true)
   end
@@ -140,5 +141,56 @@ class VerdictTest < Minitest::Test
         assert_raises(ArgumentError, bad.inspect) { V.from_h(bad) }
       end
     end
+  end
+end
+
+class LvsdbReasonsTest < Minitest::Test
+  R = Korax::LvsdbReasons
+
+  SHORT = <<~'LVSDB'
+    #%lvsdb-klayout
+    J(
+     X(CHAIN
+      N(1 I('Z(' ))
+     )
+    )
+    Z(
+     X(CHAIN SS S B('Circuits CHAIN and SS could not be compared because the following subcircuits failed to compare:\n  A: inv_1\n  B: INV_1')
+      Z(
+      )
+     )
+     X('a b(2)' INV_1 X
+      L(
+       M(E B('No equivalent pin VPB from reference netlist found in netlist.\nThis is an indication that a physical connection is not made to the subcircuit.'))
+       M(W B('Pin \'VPWR\' (of the circuit) differs'))
+      )
+      Z(
+       N(1 1 1)
+       P(() 3 0)
+      )
+     )
+     X(() LONELY X
+     )
+    )
+  LVSDB
+
+  def test_reasons_of_each_circuit_pair
+    assert_equal({ %w[CHAIN SS] => ["Circuits CHAIN and SS could not be compared because the following subcircuits failed to compare:",
+                                     "A: inv_1", "B: INV_1"],
+                   ["a b(2)", "INV_1"] => ["No equivalent pin VPB from reference netlist found in netlist.",
+                                           "This is an indication that a physical connection is not made to the subcircuit.",
+                                           "Pin 'VPWR' (of the circuit) differs"],
+                   [nil, "LONELY"] => [] }, R.of(SHORT))
+  end
+
+  # The long form's words, its comments, and what is no database at all.
+  def test_long_form_and_other_text
+    long = SHORT.sub(/^Z\(/, "# Cross reference (of the circuits)\nxref(").gsub(/\bX\(/, "circuit(").gsub("L(", "log(")
+                .gsub("M(E", "entry(error").gsub("M(W", "entry(warning").gsub(" B(", " description(")
+    assert_equal R.of(SHORT), R.of(long)
+    ["", "no database", "Z(", "Z(X(A B X L(M(E B('cut short", "\xff\xfe(((".b].each do |text|
+      assert_kind_of Hash, R.of(text), text.inspect
+    end
+    assert_equal({ %w[A B] => [] }, R.of("Z(X(A B X L(M(E B('cut short"))
   end
 end
