@@ -121,17 +121,18 @@ module Korax
         Array(circuit.reasons).each { |reason| lines.concat(wrapped(reason, width, " " * SIDE, " " * SIDE)) }
         rows = Array(circuit.rows)
         room = (width - 2 - 9 - 3 - 2 - rows.map { |row| word(row.status).size }.max.to_i) / 2
-        fits = ->(row) { columns(side(row.layout)) <= room && columns(side(row.schematic)) <= room }
-        fitting = rows.select(&fits)
-        first = fitting.map { |row| columns(side(row.layout)) }.max.to_i
-        second = fitting.map { |row| columns(side(row.schematic)) }.max.to_i
-        rows.each do |row|
+        sides = rows.map { |row| [side(row.layout), side(row.schematic)].map { |text| [text, columns(text)] } }
+        fitting = sides.select { |pair| pair.all? { |_, size| size <= room } }
+        first = fitting.map { |(_, size), _| size }.max.to_i
+        second = fitting.map { |_, (_, size)| size }.max.to_i
+        rows.zip(sides) do |row, ((layout, layout_size), (schematic, schematic_size))|
           verdict = word(row.status)
-          if fits.call(row)
-            lines << "  #{pad(row.kind, 8)} #{pad(side(row.layout), first)} = #{pad(side(row.schematic), second)}  #{verdict}"
+          if layout_size <= room && schematic_size <= room
+            lines << "  #{pad(row.kind, 8)} #{layout}#{" " * (first - layout_size)} = " \
+                     "#{schematic}#{" " * (second - schematic_size)}  #{verdict}"
           else
-            lines.concat(wrapped(side(row.layout), width, "  #{pad(row.kind, 8)} ", " " * SIDE))
-            below = wrapped(side(row.schematic), width, "#{" " * SIDE}= ", " " * REASON)
+            lines.concat(wrapped(layout, width, "  #{pad(row.kind, 8)} ", " " * SIDE))
+            below = wrapped(schematic, width, "#{" " * SIDE}= ", " " * REASON)
             below << (" " * REASON) if columns(below.last) + 2 + verdict.size > width
             below[-1] += "#{below.last.strip.empty? ? "" : "  "}#{verdict}"
             lines.concat(below)
@@ -182,6 +183,8 @@ module Korax
     # The columns that a text takes on a terminal: one a character, none for a combining mark,
     # two for the wide characters of East Asian scripts.
     def self.columns(text)
+      text = text.to_s
+      return text.bytesize if text.ascii_only?
       characters(text).sum { |char| char_columns(char) }
     end
 
@@ -211,16 +214,23 @@ module Korax
     def self.wrapped(text, width, lead, indent)
       lines = []
       line = lead
+      used = columns(lead)
       shown(text).split(" ").each do |word|
         room = width - indent.size
-        word = "#{cut(word, [room - 3, 1].max)}..." if columns(word) > room
+        size = columns(word)
+        if size > room
+          word = "#{cut(word, [room - 3, 1].max)}..."
+          size = columns(word)
+        end
         fresh = line == lead || line == indent
-        if !fresh && columns(line) + 1 + columns(word) > width
+        if !fresh && used + 1 + size > width
           lines << line
           line = indent
+          used = indent.size
           fresh = true
         end
         line += fresh ? word : " #{word}"
+        used += fresh ? size : size + 1
       end
       lines << line
     end
