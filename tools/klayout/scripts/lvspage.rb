@@ -52,7 +52,9 @@ module Korax
     end
 
     # The layout with the nets and devices of the layout's side that have no partner, or whose
-    # partner differs, drawn over it. What only the schematic has has no place on the layout.
+    # partner differs, drawn over it: each net in a colour of its own with its name, each device
+    # framed and named in the colour of what is wrong with it. What only the schematic has has
+    # no place on the layout.
     def self.lvs_picture(files, circuits, database, job)
       job.layout or return "<p>No picture: the layout #{html(job.layout_name)}.gds is not there.</p>\n"
       unless database
@@ -60,8 +62,8 @@ module Korax
                "(NLE leaves them in #{html(job.layout_name)}.l2n beside the extraction).</p>\n"
       end
       shapes = NetShapes.new(database)
-      marks = []
-      frames = []
+      nets = []
+      devices = []
       circuits.each do |circuit|
         pair = circuit.source
         next unless pair.first
@@ -69,27 +71,56 @@ module Korax
           kind = row.kind
           item = row.source
           next if item.first.nil? || Verdict.matched?(row) || !%w[net device].include?(kind)
-          colour = item.second.nil? ? NO_PARTNER : DIFFERS
           found = kind == "net" ? shapes.net(pair.first, item.first) : shapes.device(pair.first, item.first)
           next unless found
-          box, polygons = found
-          polygons.each { |polygon| marks << [polygon, colour, true] }
-          frames << [box, colour]
+          if kind == "net"
+            nets << Drawn.new(row.layout, *found, row.schematic.nil?)
+          else
+            # Named without its class and values, which the tables give.
+            devices << Drawn.new(row.layout.split(" ").first, *found, row.schematic.nil?)
+          end
         end
       end
       drawing = Drawing.new(job.layout)
       window = Drawing.window(drawing.extent, *OVERVIEW, 1.05)
       path, address = files.picture("differences.png")
-      drawing.draw(path, OVERVIEW, window, marks + Drawing.frames(frames, window, OVERVIEW))
-      used = frames.map(&:last).uniq
-      entries = [[NO_PARTNER, "no partner"], [DIFFERS, "differs from its partner"]].select { |c, _| used.include?(c) }
-      caption = if entries.empty?
-                  "Nothing of the layout's side differs: what has no partner is in the schematic only."
-                else
-                  "The layout's nets and devices that do not match: #{legend(entries)}. " \
-                    "Those of the schematic without a partner are in the tables only."
-                end
-      figure(address, OVERVIEW, "The layout #{job.layout_name} with what does not match drawn over it", caption)
+      drawing.draw(path, OVERVIEW, window, difference_marks(nets, devices, window))
+      figure(address, OVERVIEW, "The layout #{job.layout_name} with what does not match drawn over it",
+             difference_caption(nets, devices))
+    end
+
+    # A net or device of the picture: its name, box and shapes, whether it has no partner, and
+    # the colour it is drawn in.
+    Drawn = Struct.new(:name, :box, :polygons, :alone, :colour)
+
+    # The marks of the picture. The view draws a higher colour over a lower one: the smaller
+    # nets get the higher colours, and the devices, framed in the colour of no partner or of
+    # differing values, higher ones still. Each is named beside its shapes.
+    def self.difference_marks(nets, devices, window)
+      by_size = nets.sort_by { |net| -net.box.area }
+      # Below yellow, so that no net takes a colour like the devices'.
+      below = colours(nets.size) { |colour| colour < "#ffff00" }.sort
+      by_size.zip(below) { |net, colour| net.colour = colour }
+      devices.each { |device| device.colour = device.alone ? DEVICE_ALONE : DEVICE_DIFFERS }
+      marks = nets.flat_map { |net| net.polygons.map { |polygon| [polygon, net.colour, true] } }
+      frames = (devices + by_size.reverse).map { |drawn| [drawn.box, drawn.colour] }
+      names = (nets + devices).map do |drawn|
+        widest = drawn.polygons.max_by { |polygon| polygon.bbox.area }
+        at = (widest ? widest.bbox : drawn.box).center
+        [RBA::DText.new(drawn.name, RBA::DTrans.new(RBA::DVector.new(at.x, at.y))), drawn.colour, false]
+      end
+      marks + Drawing.frames(frames, window, OVERVIEW) + names
+    end
+
+    def self.difference_caption(nets, devices)
+      return "Nothing of the layout's side differs: what has no partner is in the schematic only." if nets.empty? && devices.empty?
+      said = ->(drawn) { drawn.alone ? "no partner" : "differs from its partner" }
+      entries = nets.map { |net| [net.colour, "net #{net.name} (#{said[net]})"] }
+      devices.group_by(&:colour).each do |colour, group|
+        entries << [colour, "#{group.size == 1 ? "device" : "devices"} #{group.map(&:name).join(", ")} (#{said[group.first]})"]
+      end
+      "The layout's nets and devices that do not match: #{legend(entries)}. " \
+        "Those of the schematic without a partner are in the tables only."
     end
 
     # The shapes of the extraction's nets and devices, in micrometres where the top cell has them.
@@ -124,13 +155,13 @@ module Korax
         box.empty? ? nil : [box, polygons]
       end
 
+      # [box, polygons] of a device: its terminals' shapes, or where it sits when it has none.
       def device(circuit, device)
         circuit = @netlist.circuit_by_name(circuit.name) or return nil
-        abstract = device.device_abstract or return nil
-        cell = @database.internal_layout.cell(abstract.cell_index) or return nil
-        return nil if cell.dbbox.empty?
-        box = cell.dbbox.transformed(to_top(circuit) * device.trans)
-        [box, [box]]
+        abstract = device.device_abstract
+        cell = abstract && @database.internal_layout.cell(abstract.cell_index)
+        box = cell && !cell.dbbox.empty? ? cell.dbbox : RBA::DBox.new(0, 0, 0, 0)
+        [box.transformed(to_top(circuit) * device.trans), []]
       end
 
       private

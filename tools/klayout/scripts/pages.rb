@@ -15,8 +15,9 @@ module Korax
     # Marker colours that stand out on the view's black background and from one another; more
     # are made by colours when a picture needs them.
     PALETTE = %w[#ff3030 #30ff30 #ffff00 #00e0ff #ff40ff #ff9000 #ffffff #a080ff #80ffc0 #ff8080].freeze
-    NO_PARTNER = "#ff3030"
-    DIFFERS = "#ffd000"
+    # Devices of the LVS picture: higher than any colour its nets get, so that they lie on top.
+    DEVICE_ALONE = "#ffffff"
+    DEVICE_DIFFERS = "#ffff80"
     # Marks in the overview are at least this many pixels wide, so that an error of a few
     # nanometres on a layout of millimetres is still seen.
     MARK_PIXELS = 9
@@ -54,16 +55,18 @@ module Korax
 
     # count marker colours, each its own: the palette's, then hues spread around the circle
     # (by the golden angle) at two brightnesses, each kept only when it is far enough from
-    # those before it to be told apart, as long as the circle has room.
-    def self.colours(count)
-      colours = PALETTE.first(count)
+    # those before it to be told apart, as long as the circle has room; only those that the
+    # block accepts, when one is given.
+    def self.colours(count, &accept)
+      accept ||= ->(_) { true }
+      colours = PALETTE.select(&accept).first(count)
       taken = colours.map { |colour| rgb(colour) }
       step = 0
       while colours.size < count
         colour = hsv(step * 137.508 % 360, 0.8, step.even? ? 1.0 : 0.7)
         channels = rgb(colour)
-        apart = taken.map { |other| channels.zip(other).sum { |a, b| (a - b).abs } }.min
-        if apart >= (step < 1000 ? 60 : 1)
+        apart = taken.map { |other| channels.zip(other).sum { |a, b| (a - b).abs } }.min || 765
+        if apart >= (step < 1000 ? 60 : 1) && accept.call(colour)
           colours << colour
           taken << channels
         end

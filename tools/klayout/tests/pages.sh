@@ -132,14 +132,24 @@ done
 klayout -b -r "$tools/tests/metaltest.rb" -rd out=metaltest.gds || fail "the metal test chip was not made"
 # shellcheck disable=SC2016 # the deck's own global
 printf '$metal_level = "3LM"\r\nload "%s/metal.drc"\r\n' "$tools/tests/kit/metal" > METAL.rul
-# legend_pixels PAGE: each rule of the page's overview legend with its colour's pixels in the
-# overview, "NAME COUNT PIXELS" a line.
+# legend_pixels PAGE PICTURE: each entry of the page's legend with the pixels of its colour in
+# the picture, "PIXELS TEXT" a line, in the legend's order.
 legend_pixels() {
   grep -o 'background: #[0-9a-f]*"></span>[^<]*' "$1" |
-    sed 's/^background: #\([0-9a-f]*\)"><\/span>\(.*\) (\([0-9]*\)) *$/\1 \2 \3/' > "$scratch/swatches"
-  klayout -b -r "$tools/tests/pixels.rb" -rd "picture=${1%.html}_files/overview.png" \
+    sed 's/^background: #\([0-9a-f]*\)"><\/span>/\1 /; s/\. .*$//; s/ *$//' > "$scratch/swatches"
+  klayout -b -r "$tools/tests/pixels.rb" -rd "picture=$2" \
     -rd "colour=$(cut -d' ' -f1 "$scratch/swatches" | paste -sd,)" | cut -d' ' -f1 |
-    paste -d' ' "$scratch/swatches" - | cut -d' ' -f2-
+    paste -d' ' - "$scratch/swatches" | sed 's/^\([0-9]*\) [0-9a-f]* /\1 /'
+}
+# expect_legend PAGE PICTURE ENTRIES: the page's legend of the picture is ENTRIES ("|" between
+# them; "-": any), and each entry's colour is seen in the picture.
+expect_legend() {
+  legend_pixels "$1" "$2" > "$scratch/legend"
+  [ "$3" = - ] || [ "$(cut -d' ' -f2- "$scratch/legend" | paste -sd'|')" = "$3" ] ||
+    fail "$what: the legend of $2 is $(cat "$scratch/legend")"
+  while read -r pixels entry; do
+    [ "$pixels" -ge 20 ] || fail "$what: $entry is not seen in $2 ($pixels pixels of its colour)"
+  done < "$scratch/legend"
 }
 run "DRCAA with a kit's deck of many rules" DRCAA METAL METALTEST err
 expect_status 0
@@ -153,12 +163,7 @@ awk -F'\t' '$1 == "table" && $2 == "rules" { state = $5 } $1 == "row" && $2 == "
 report_rules err.lyrdb | awk '{ print ($NF > 0 ? "shown" : "folded"), $0 }' > "$scratch/report"
 cmp -s "$scratch/report" "$scratch/table" || fail "the rules of err.html are not those of the report, shown or folded:
 $(cat "$scratch/table")"
-legend_pixels err.html > "$scratch/legend"
-[ "$(cut -d' ' -f1,2 "$scratch/legend")" = "$(printf 'M1.1 179\nM1.3 85\nV1.1 4\nM2.2a 5')" ] ||
-  fail "the overview's legend is not the rules with errors: $(cat "$scratch/legend")"
-while read -r name count pixels; do
-  [ "$pixels" -ge 20 ] || fail "$name's errors do not show in the overview ($pixels pixels of its colour)"
-done < "$scratch/legend"
+expect_legend err.html err_files/overview.png 'M1.1 (179)|M1.3 (85)|V1.1 (4)|M2.2a (5)'
 # Each rule with more than three errors: every error's place, in a list folded when long.
 for case in "M1.1 179 folded" "M1.3 85 folded" "V1.1 4 shown" "M2.2a 5 shown"; do
   # shellcheck disable=SC2086 # the case's words become the arguments
@@ -169,19 +174,16 @@ done
 places=$(awk -F'\t' '$1 == "table" { rule = $3 } $1 == "row" && $2 == "errors" && rule ~ /^V1\.1:/ { print $4 }' "$scratch/facts" | sort | tr '\n' ' ')
 [ "$places" = "(100, 500) (100, 500) (110, 500) (110, 500) " ] || fail "the places of V1.1's errors are $places"
 
-# Rules past the palette, all finding the same error: each its own colour, each seen around it.
+# Rules past the palette, all finding the same errors: each its own colour, each seen around them.
 for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
   printf 'input(1, 0).width(0.8%02d.um).output("W%s", "poly width below 0.8%02d um")\r\n' "$n" "$n" "$n"
 done > MANY.rul
-run "DRCAA with twelve rules finding one error" DRCAA MANY 711XXBAD err
+run "DRCAA with twelve rules finding the same errors" DRCAA MANY 711XXBAD err
 expect_status 0
-legend_pixels err.html > "$scratch/legend"
+expect_legend err.html err_files/overview.png -
 colours=$(cut -d' ' -f1 "$scratch/swatches" | sort -u | wc -l)
-[ "$colours" -eq 12 ] || fail "twelve rules with errors have $colours colours"
-while read -r name count pixels; do
-  [ "$pixels" -ge 20 ] || fail "$name's error does not show in the overview of twelve rules ($pixels pixels)"
-done < "$scratch/legend"
-[ "$(wc -l < "$scratch/legend")" -eq 12 ] || fail "the legend of twelve rules: $(cat "$scratch/legend")"
+[ "$colours" -eq 12 ] && [ "$(wc -l < "$scratch/legend")" -eq 12 ] ||
+  fail "twelve rules with errors have $colours colours in the legend: $(cat "$scratch/legend")"
 
 # The kit's layer colours: the .lyp named as the layout, a solid colour for POLY; one that cannot
 # be read gives KLayout's defaults, never a failure.
@@ -342,17 +344,32 @@ a device too few, the kit's LVS deck|kit.lvs|none|1|no partner|yes
 no shapes|control.lvs|none|1|no partner|none
 TABLE
 
-# What has no partner is drawn in its colour: more of it with a device too few than with R2 of
-# another value, where every device and net of the layout has its partner.
-red_pixels() {
-  lvs control.lvs 711XX.net test.lay > /dev/null 2>&1
-  klayout -b -r "$tools/tests/pixels.rb" -rd picture=711XX_files/differences.png -rd colour=ff3030 | cut -d' ' -f1
-}
-wrap sim/711xx.net LVSMOD.21 | grep -v '^R2 ' > 711XX.NET
-unpartnered=$(red_pixels)
-wrap sim/711xx.net LVSMOD.21 | sed "s/^R2 MID 0 1K/R2 MID 0 1.5K/" > 711XX.NET
-differing=$(red_pixels)
-[ "$unpartnered" -gt 100 ] && [ "$differing" -lt "$unpartnered" ] ||
-  fail "what has no partner is not drawn in its colour ($unpartnered pixels, $differing with R2 changed)"
+# The picture of what differs: each net of the layout's side that does not match in a colour
+# of its own, each device without a partner or with values that differ framed over the nets,
+# each named in the legend and seen in the picture. Each case: the schematic's change (sed), the
+# legend's entries.
+while IFS='|' read -r change entries; do
+  [ -n "$change" ] || continue
+  wrap sim/711xx.net LVSMOD.21 | sed "$change" > 711XX.NET
+  run "lvs, the picture with $change" lvs control.lvs 711XX.net test.lay
+  expect_status 1
+  expect_legend 711XX.html 711XX_files/differences.png "$entries"
+done <<'TABLE'
+/^R2 /d|net 0 (no partner)|net MID (differs from its partner)|device R$1 (no partner)
+s/^R2 MID 0 1K/R2 MID 0 1.5K/|net 0 (differs from its partner)|net MID (differs from its partner)|device R$1 (differs from its partner)
+TABLE
+
+# The same in a kit's shape (kit/nfet, nfettap.rb): an nfet cell whose substrate net reaches
+# over the whole cell through its tap. The nfet left out of the schematic is framed over the
+# nets, each net in its colour under its name.
+klayout -b -r "$tools/tests/nfettap.rb" -rd out=nfet.gds || fail "the nfet cell was not made"
+printf 'load "%s/nfet.lvs"\r\n' "$tools/tests/kit/nfet" > KITNFET.rul
+printf '.deck KITNFET\r\n' > nfet.lvs
+printf '* run file\r\n.ext NFET.ext\r\n.end\r\n' > nfet.lay
+printf '* nfet\r\n.INC LVSMOD.21\r\n.SUBCKT SS D G S B\r\n.ENDS\r\n.END\r\n' > NFET.NET
+run "lvs, the picture of an nfet cell without its nfet in the schematic" lvs nfet.lvs NFET.net nfet.lay
+expect_status 1
+expect_legend NFET.html NFET_files/differences.png \
+  'net B (no partner)|net D (no partner)|net G (no partner)|net S (no partner)|device M$1 (no partner)'
 
 finish
