@@ -379,7 +379,7 @@ Korax.adapter("lvs") do
   log = Korax.keep_log
   job.results.discard
 
-  Korax.say "lvs: #{Korax::Verdict.line(matched, layout_top, schematic_top)} (#{counts})"
+  Korax.say "lvs: #{Korax::Verdict.summary(matched, layout_top, schematic_top, counts)}"
   if written
     Korax.say "lvs: to see it over the layout: " \
               "#{Korax.viewer_line(Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \

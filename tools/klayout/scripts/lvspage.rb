@@ -36,7 +36,7 @@ module Korax
                                   "<code>#{html(Korax.viewer_line(layout, "-mn", lvsdb))}</code>"]
       end
       body = facts(facts_rows)
-      body << %(<p class="verdict">#{html(Verdict.line(matched, *tops))} (#{html(summary)}).</p>\n)
+      body << %(<p class="verdict">#{html(Verdict.summary(matched, *tops, summary))}.</p>\n)
       files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body + details)
     end
 

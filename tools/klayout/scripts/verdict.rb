@@ -99,9 +99,10 @@ module Korax
       end
     end
 
-    # The verdict and its counts: "MATCH - the layout 711XX is the schematic SS (3 of 3 nets ...)".
-    def self.summary(matched, layout_top, schematic_top, circuits)
-      "#{line(matched, layout_top, schematic_top)} (#{counts(circuits)})"
+    # The verdict with its counts (from counts): "MATCH - the layout 711XX is the schematic SS
+    # (3 of 3 nets and 2 of 2 devices match)".
+    def self.summary(matched, layout_top, schematic_top, counts)
+      "#{line(matched, layout_top, schematic_top)} (#{counts})"
     end
 
     def self.title(circuit)

@@ -98,7 +98,7 @@ class VerdictTest < Minitest::Test
       assert_equal expected, V.counts(circuits)
     end
     assert_equal "MISMATCH - the layout 711XX differs from the schematic SS (2 of 3 nets and 1 of 2 devices match)",
-                 V.summary(false, "711XX", "SS", [divider])
+                 V.summary(false, "711XX", "SS", V.counts([divider]))
     assert_equal "MATCH - the layout 711XX is the schematic SS", V.line(true, "711XX", "SS")
   end
 
