@@ -359,17 +359,23 @@ done <<'TABLE'
 s/^R2 MID 0 1K/R2 MID 0 1.5K/|net 0 (differs from its partner)|net MID (differs from its partner)|device R$1 (differs from its partner)
 TABLE
 
-# The same in a kit's shape (kit/nfet, nfettap.rb): an nfet cell whose substrate net reaches
-# over the whole cell through its tap. The nfet left out of the schematic is framed over the
-# nets, each net in its colour under its name.
-klayout -b -r "$tools/tests/nfettap.rb" -rd out=nfet.gds || fail "the nfet cell was not made"
-printf 'load "%s/nfet.lvs"\r\n' "$tools/tests/kit/nfet" > KITNFET.rul
-printf '.deck KITNFET\r\n' > nfet.lvs
-printf '* run file\r\n.ext NFET.ext\r\n.end\r\n' > nfet.lay
-printf '* nfet\r\n.INC LVSMOD.21\r\n.SUBCKT SS D G S B\r\n.ENDS\r\n.END\r\n' > NFET.NET
-run "lvs, the picture of an nfet cell without its nfet in the schematic" lvs nfet.lvs NFET.net nfet.lay
-expect_status 1
-expect_legend NFET.html NFET_files/differences.png \
-  'net B (no partner)|net D (no partner)|net G (no partner)|net S (no partner)|device M$1 (no partner)'
+# The same in a kit's shape (kit/mos, makemos.rb). The nfet cell, whose substrate net reaches
+# its tap through the well, without its nfet in the schematic: the nfet framed over the nets,
+# each net in its colour under its name. The inverter with its nfet's gate and drain swapped:
+# the two nets each in its colour.
+klayout -b -r "$tools/tests/makemos.rb" -rd dir=. || fail "the MOS cells were not made"
+printf '# %%include %s/tests/kit/mos/kitmos.lvs\r\n' "$tools" > KITMOS.rul
+printf '.deck KITMOS\r\n' > mos.lvs
+while IFS='|' read -r cell devices entries; do
+  [ -n "$cell" ] || continue
+  printf '.ext %s.ext\r\n.end\r\n' "$cell" > mos.lay
+  printf '* %s\r\n.INC LVSMOD.21\r\n.SUBCKT SS\r\n%s\r\n.ENDS\r\n.END\r\n' "$cell" "$devices" | sed 's/; /\r\n/g' > "$cell.NET"
+  run "lvs, the picture of $cell with '$devices'" lvs mos.lvs "$cell.net" mos.lay
+  expect_status 1
+  expect_legend "$cell.html" "${cell}_files/differences.png" "$entries"
+done <<'TABLE'
+NFET|* the nfet left out|net B (no partner)|net D (no partner)|net G (no partner)|net S (no partner)|device M$1 (no partner)
+INV|MN A Y VGND VNB nfet_03v3 W=0.65U L=0.28U; MP Y A VPWR VPB pfet_03v3 W=1U L=0.28U|net A (differs from its partner)|net Y (differs from its partner)|device M$2 (differs from its partner)
+TABLE
 
 finish
