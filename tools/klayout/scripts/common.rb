@@ -1,21 +1,11 @@
-# What the three adapters share: their arguments, file names found without regard to letter
-# case (the batch lines name files in capitals, the project keeps them in any case), results
+# What the three adapters share: their arguments, the project's files (project.rb), results
 # that never take the place of another file, KLayout's log kept apart from the short progress
-# lines of the screen, and the one-line error report that ends an adapter that cannot do its job.
-require "etc"
+# lines of the screen, and the one-line error report on the screen.
 require "fileutils"
-load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
+require_relative "project"
 load File.join(File.dirname(File.expand_path(__FILE__)), "results.rb")
 
 module Korax
-  # An adapter that cannot do its job: the message is shown as one line behind the adapter's
-  # name, and the adapter ends with status 2.
-  class Stop < StandardError; end
-
-  def self.stop(message)
-    raise Stop, message
-  end
-
   # The screen as the adapter found it: KLayout and the deck write their log to the standard
   # output and error once log_to has redirected them, the adapter's own lines still reach the user.
   @screen = $stdout.dup.tap { |io| io.sync = true }
@@ -103,56 +93,6 @@ module Korax
     line.empty? ? error.class.name : line
   end
 
-  # A path as the project names it: DOS style (backslashes, a drive C:) or host style, relative
-  # to dir (Paths says what a drive means on each host). Each component is looked up without
-  # regard to letter case: an entry spelled as given wins, otherwise the first entry in byte
-  # order that differs only in case. Returns the host path of the existing entry, or nil.
-  def self.find(dir, name)
-    return nil if name.to_s.empty?
-    path, parts = Paths.split(name, dir)
-    parts.each do |part|
-      if part == "." || part == ".."
-        path = File.join(path, part)
-        next
-      end
-      return nil unless File.directory?(path)
-      exact = File.join(path, part)
-      exists = File.exist?(exact)
-      # Windows finds a name in any case: there the entry's own name is looked up too, so that
-      # the path and the lines that show it are the ones Linux gives. A name that only the host
-      # knows (a short 8.3 name) is kept as given.
-      if exists && !Paths.windows?
-        path = exact
-        next
-      end
-      entries = Dir.children(path)
-      entry = entries.include?(part) ? part : entries.sort.find { |e| e.casecmp?(part) }
-      entry ||= part if exists
-      return nil unless entry
-      path = File.join(path, entry)
-    end
-    File.file?(path) ? path : nil
-  end
-
-  # Where an output file named name goes in dir: an existing file of that name in any letter
-  # case is replaced, otherwise the file is created as named (DOS separators allowed).
-  def self.output_path(dir, name)
-    find(dir, name) || Paths.resolve(dir, name)
-  end
-
-  # name with the extension ext added when it has none of its own ("700DRC" -> "700DRC.rul").
-  def self.with_extension(name, ext)
-    File.basename(name.tr("\\", "/")).include?(".") ? name : name + ext
-  end
-
-  # A path as the user knows it: relative when it lies in the current directory or below.
-  def self.shown(path)
-    here = File.join(Dir.pwd, "")
-    full = File.expand_path(path)
-    inside = Paths.windows? ? full.downcase.start_with?(here.downcase) : full.start_with?(here)
-    Paths.native(inside ? full[here.size..] : path)
-  end
-
   # The words as a line that a POSIX shell takes back word for word, so that pasting it runs
   # only the command shown: a word with anything but letters, digits and ./_,:=@%+- is quoted.
   def self.shell_line(*words)
@@ -166,15 +106,6 @@ module Korax
     return shell_line("klayout", *words) unless Paths.windows?
     program = $klayout.to_s.empty? ? "klayout_app.exe" : Paths.native($klayout)
     [program, *words].map { |word| word.match?(%r{\A[\w.\\/:,=@+-]+\z}) ? word : "\"#{word}\"" }.join(" ")
-  end
-
-  def self.deck_path(adapter_decks, name)
-    file = with_extension(name, ".rul")
-    [Dir.pwd, File.expand_path(adapter_decks.to_s)].each do |dir|
-      found = find(dir, file)
-      return found if found
-    end
-    nil
   end
 
   # A deck: the current directory first, then the adapters' own decks.
@@ -208,11 +139,6 @@ module Korax
     @results.commit(@log) ? @log : nil
   end
 
-  # The core count for decks that take $thr and have not been given one.
-  def self.default_threads
-    $thr = Etc.nprocessors.to_s if $thr.to_s.empty?
-  end
-
   # What a deck run starts from: the layout <name>.gds and the deck <rules>.rul, looked up
   # before the results are cleared, so that no result is written over either; nil for a
   # missing one, which the caller refuses after the clearing.
@@ -243,19 +169,19 @@ module Korax
     now = Process.clock_gettime(Process::CLOCK_MONOTONIC)
     @since ||= now
     @fold_since = @since unless @progress
-    line = format("  %-44s %7.1f s", what, now - (fold ? @fold_since : @since))
+    line = stage_line(what, now - (fold ? @fold_since : @since))
     fold ? progress(line) : say(line)
     @since = now
+  end
+
+  def self.stage_line(what, seconds)
+    format("  %-44s %7.1f s", what, seconds)
   end
 
   def self.start_clock
     @since = Process.clock_gettime(Process::CLOCK_MONOTONIC)
   end
 
-  # Reads a DOS or host text file as lines without their line ends, bytes kept as they are.
-  def self.lines(path)
-    File.binread(path).split(/\r?\n/, -1).tap { |l| l.pop if l.last&.empty? }
-  end
 end
 
 load File.join(File.dirname(File.expand_path(__FILE__)), "deck.rb")

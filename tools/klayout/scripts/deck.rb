@@ -12,25 +12,18 @@ module Korax
   # How a deck ended itself: the file and line of its exit, the status, abort's message.
   DeckEnd = Struct.new(:file, :line, :status, :message)
 
-  @deck_files = []
   @deck_stack = []
   @origins = {}
   @read_decks = {}
   @deck_end = nil
 
   class << self
-    # Every deck file read in this run, in the order first read: the deck given, the decks it
-    # loads or reads, and the parts their include lines take in (absolute paths).
-    attr_reader :deck_files
-
     # How the deck ended itself, or nil when it ran to its end (or failed).
     attr_reader :deck_end
   end
 
   # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
   def self.deck_text(path)
-    full = File.expand_path(path)
-    @deck_files << full unless @deck_files.include?(full)
     text = File.read(path)
     return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
     script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
@@ -71,7 +64,11 @@ module Korax
   end
 
   # "$(expression)" in an include path is evaluated by KLayout's expression language.
+  # What it gives may depend on the environment, which a kept run cannot be bound to then.
   def self.interpolated(name)
+    if defined?(Reads) && Reads.current && name.include?("$(")
+      Reads.note { |reads| reads.cannot("named an include part with an expression, #{name}") }
+    end
     name.gsub(/\$\(([^()]*)\)/) { RBA::ExpressionContext.new.eval(Regexp.last_match(1)).to_s }
   end
 
@@ -266,6 +263,11 @@ module Korax
     $log ||= (@deck_log = results.temporary(File.join(dir, "#{$topcell}.deck.log"), known_as: @log))
   end
 
+  # A log without the colour escapes of a kit logger's formatter.
+  def self.tidied(text)
+    text.gsub(/\e\[[0-9;?]*[ -\/]*[@-~]/n, "")
+  end
+
   # The log as the user reads it: the kit's logger's lines added, without the colour escapes
   # of its formatter.
   def self.tidy_log(log)
@@ -275,7 +277,7 @@ module Korax
       text << File.binread(@deck_log)
       File.delete(@deck_log)
     end
-    text = text.gsub(/\e\[[0-9;?]*[ -\/]*[@-~]/n, "")
+    text = tidied(text)
     return if text == before
     File.binwrite(log, text)
     $stdout.seek(0, IO::SEEK_END) if $stdout.stat.file?

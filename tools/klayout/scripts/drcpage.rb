@@ -2,7 +2,7 @@
 # verdict, an overview of the layout with every error marked in its rule's colour, the rules
 # with errors, each with pictures of its first errors and the place of every one; the rules
 # without errors come last, folded.
-load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
+require_relative "pages"
 
 module Korax
   module Pages

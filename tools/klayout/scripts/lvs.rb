@@ -7,68 +7,10 @@ require "io/console"
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvsdeck.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "reuse.rb")
 load File.join(File.dirname(File.expand_path(__FILE__)), "lvspage.rb")
-load File.join(File.dirname(File.expand_path(__FILE__)), "schematic.rb")
+require_relative "schematic"
 require_relative "crossref"
 
 module Korax
-  # What a control file holds: the schematic when it overrides the batch line's, its
-  # subcircuit, the parameter tolerances, and the LVS deck that replaces the built-in comparison.
-  Control = Struct.new(:path, :schematic, :subcircuit, :tolerances, :deck)
-  Tolerance = Struct.new(:device_class, :parameter, :absolute, :relative, :text)
-
-  def self.read_control(path)
-    control = Control.new(path, nil, "SS", [], nil)
-    lines(path).each_with_index do |raw, index|
-      line = raw.strip
-      next if line.empty? || line.start_with?("*")
-      keyword, *values = line.split(/\s+/)
-      where = "#{shown(path)} line #{index + 1}"
-      case keyword.downcase
-      when ".sch"
-        values.size == 1 or stop("#{where}: .sch takes one file name")
-        control.schematic = values[0]
-      when ".subckt"
-        values.size == 1 or stop("#{where}: .subckt takes one subcircuit name")
-        control.subcircuit = values[0]
-      when ".deck"
-        values.size == 1 or stop("#{where}: .deck takes one rule deck name")
-        control.deck = values[0]
-      when ".tol"
-        values.size == 3 or stop("#{where}: .tol takes a device class, a parameter and a tolerance")
-        control.tolerances << read_tolerance(where, *values)
-      when ".end"
-        break
-      else
-        stop("#{where}: #{keyword} is not a control keyword (.sch, .subckt, .tol, .deck, .end)")
-      end
-    end
-    control
-  end
-
-  # "1%" is relative, "10" absolute, in the parameter's own unit.
-  def self.read_tolerance(where, device_class, parameter, value)
-    relative = value.end_with?("%")
-    amount = Float(value.delete_suffix("%"))
-    raise ArgumentError if amount.negative?
-    Tolerance.new(device_class.upcase, parameter.upcase, relative ? 0.0 : amount,
-                  relative ? amount / 100.0 : 0.0, "#{device_class.upcase} #{parameter.upcase} #{value}")
-  rescue ArgumentError
-    stop("#{where}: the tolerance #{value} is not a number or a percentage")
-  end
-
-  # The extraction that the run file's ".ext LAYOUT.ext" line names: the rest of the line, which
-  # KORAX3 writes as the layout's name was typed, blanks and all, or a name in quotes; nil when
-  # there is none.
-  def self.extraction_from_runfile(path)
-    lines(path).each do |raw|
-      keyword, value = raw.strip.split(/\s+/, 2)
-      next unless keyword&.casecmp?(".ext")
-      value = value.to_s.sub(/\A"(.*)"\z|\A'(.*)'\z/) { $1 || $2 }
-      return value.empty? ? nil : value
-    end
-    nil
-  end
-
   # A copy of the schematic that the SPICE reader takes as meant: line 1 is the title and
   # becomes a comment, include files are named by their full host path (found without regard to
   # letter case, beside the schematic), and an .END before the last one (a simulator netlist
@@ -83,10 +25,10 @@ module Korax
         "* ".b + line
       elsif stripped.casecmp?(".end") && index != last_end
         "* ".b + line
-      elsif (include = stripped.match(/\A\.inc(?:lude)?\s+(?:"([^"]*)"|'([^']*)'|(\S+))\s*\z/i))
-        name = include[1] || include[2] || include[3]
-        found = find(File.dirname(schematic), name) or
-          stop("the schematic #{shown(schematic)} includes #{name}, which is not found")
+      elsif (include = spice_include(line)) && include[1].nil?
+        # An include by its full host path; a library's section (.lib) the reader passes over.
+        found = find(File.dirname(schematic), include[0]) or
+          stop("the schematic #{shown(schematic)} includes #{include[0]}, which is not found")
         %(.INCLUDE "#{File.expand_path(found)}").b
       else
         line
@@ -176,17 +118,6 @@ module Korax
     end
   end
 
-  # The width of the user's terminal, else COLUMNS, else the 80 columns of the DOS screen.
-  def self.screen_columns
-    columns = begin
-      IO.console&.winsize&.last
-    rescue SystemCallError
-      nil
-    end
-    columns = ENV["COLUMNS"].to_i unless columns.to_i.positive?
-    columns.to_i > 20 ? columns.to_i : 80
-  end
-
   # The layout's circuit: the one named as the layout, or the netlist's only top circuit.
   def self.layout_circuit(netlist, layout_name, source)
     found = circuit_named(netlist, File.basename(layout_name.tr("\\", "/")).sub(/\.gds\z/i, ""))
@@ -214,16 +145,8 @@ module Korax
                    :copy)
 
   def self.gather(control_file, schematic_name, run_file)
-    control_path = find(Dir.pwd, control_file)
-    run = find(Dir.pwd, run_file)
-    extraction_name = run && extraction_from_runfile(run)
-    # The layout's name: the extraction's without .ext, or else the schematic's, which korax1
-    # gives the layout's name; it names the results of an earlier run to clear.
-    layout_name = extraction_name ? extraction_name.sub(/\.ext\z/i, "") : schematic_name.sub(/\.[^.\\\/]*\z/, "")
-    layout_file = with_extension(layout_name, ".gds")
-    lvsdb = output_path(Dir.pwd, "#{layout_name}.lvsdb")
-    extraction = extraction_name && find(Dir.pwd, extraction_name)
-    layout = find(Dir.pwd, layout_file)
+    names = lvs_names(control_file, schematic_name, run_file)
+    control_path, run, extraction_name, extraction, layout_name, layout_file, layout, lvsdb = names.to_a
     inputs = [["control file", control_path], ["schematic", find(Dir.pwd, schematic_name)], ["run file", run],
               ["extraction", extraction], ["layout", layout]]
     results = Results.new("lvs", inputs, [lvsdb, "#{lvsdb}.log", Pages.page_path(lvsdb)])
@@ -232,13 +155,12 @@ module Korax
     control_path or stop("control file #{control_file} not found")
     control = read_control(control_path)
     out_of_korax1_reach(control, schematic_name)
-    schematic = if control.schematic
-                  find(File.dirname(control_path), control.schematic) or
-                    stop("schematic #{control.schematic} named in #{shown(control_path)} not found")
-                else
-                  find(Dir.pwd, schematic_name) or
-                    stop("schematic #{schematic_name} not found (korax1 puts the netlist of the layout there)")
-                end
+    schematic = lvs_schematic(control, schematic_name)
+    schematic or stop(if control.schematic
+                        "schematic #{control.schematic} named in #{shown(control_path)} not found"
+                      else
+                        "schematic #{schematic_name} not found (korax1 puts the netlist of the layout there)"
+                      end)
     run or stop("run file #{run_file} not found")
     extraction_name or stop("the run file #{shown(run)} names no extraction (a line .ext LAYOUT.ext)")
     if control.deck
@@ -330,10 +252,12 @@ module Korax
     $schematic = schematic_copy(job.schematic, job.copy)
     $report = job.results.for_klayout(job.lvsdb)
     default_threads
-    say "lvs: layout #{shown(job.layout)} against schematic #{shown(job.schematic)}, subcircuit " \
-        "#{job.control.subcircuit}, with the LVS deck #{shown(deck)}"
+    say deck_comparison_line(job, deck)
     kept = Reuse.kept_verdict(job, deck)
     return kept if kept
+    # Read here first, so that an error in the schematic names the user's file and its line,
+    # not the copy that the deck reads (the copy keeps the schematic's lines where they are).
+    read_netlist($schematic, shown(job.schematic))
     log_to(job.results, "#{job.lvsdb}.log")
     tops = nil
     engine = lvs_engine("lvs: #{deck}", before_compare: ->(e) { tops = pair_with_schematic(job, deck, e) })
@@ -351,6 +275,24 @@ module Korax
     details = Pages.lvs_details(job, circuits, engine.lvs_data, matched: matched)
     engine._finish
     [matched, Verdict.counts(circuits), *tops, details]
+  end
+
+  def self.deck_comparison_line(job, deck)
+    "lvs: layout #{shown(job.layout)} against schematic #{shown(job.schematic)}, subcircuit " \
+      "#{job.control.subcircuit}, with the LVS deck #{shown(deck)}"
+  end
+
+  # The lines that end lvs's verdict: the summary, where to see the results, and the log on a
+  # mismatch, when there is one.
+  def self.lvs_closing_lines(job, matched, counts, tops, written:, log:)
+    lines = ["lvs: #{Verdict.summary(matched, *tops, counts)}"]
+    if written
+      lines << "lvs: to see it over the layout: " \
+               "#{viewer_line(shown(job.layout || "#{job.layout_name}.gds"), "-mn", shown(job.lvsdb))}  (the netlist browser)"
+    end
+    lines << "lvs: the page for a browser: #{shown(Pages.page_path(job.lvsdb))}"
+    lines << "lvs: KLayout's log: #{shown(log)}" if log && !matched
+    lines
   end
 
   # The lines of the tolerances that a deck's comparison of the two netlists used, and of its
@@ -379,13 +321,7 @@ Korax.adapter("lvs") do
   log = Korax.keep_log
   job.results.discard
 
-  Korax.say "lvs: #{Korax::Verdict.summary(matched, layout_top, schematic_top, counts)}"
-  if written
-    Korax.say "lvs: to see it over the layout: " \
-              "#{Korax.viewer_line(Korax.shown(job.layout || job.layout_name + ".gds"), "-mn", Korax.shown(job.lvsdb))}" \
-              "  (the netlist browser)"
-  end
-  Korax.say "lvs: the page for a browser: #{Korax.shown(page)}"
-  Korax.say "lvs: KLayout's log: #{Korax.shown(log)}" if log && !matched && File.size?(log)
+  Korax.lvs_closing_lines(job, matched, counts, [layout_top, schematic_top], written: written,
+                          log: log && File.size?(log) ? log : nil).each { |line| Korax.say line }
   exit(matched ? 0 : 1)
 end

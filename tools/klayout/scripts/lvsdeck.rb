@@ -51,6 +51,18 @@ module Korax
       @korax_compared
     end
 
+    # A layout or a netlist that the deck names itself is read by KLayout, not through Ruby's
+    # files: it is noted as read all the same.
+    def source(*args)
+      Reads.read_by_klayout(args.first)
+      super
+    end
+
+    def schematic(*args)
+      Reads.read_by_klayout(args.first)
+      super
+    end
+
     def report_lvs(*args)
       @korax_reported = true
       super

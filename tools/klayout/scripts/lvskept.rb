@@ -1,81 +1,73 @@
-# lvs without KLayout's start-up, for the verdict that NLE kept of this very comparison: the lvs
-# adapter run under plain Ruby, which holds back all it would show until the kept verdict has
-# been taken. Wherever it would need KLayout (no kept run, inputs changed, a screen of another
-# width, any error) it hands over to the starter as if it had not begun: nothing shown, no file
-# of its own left, the screen and error output as they were. bin/lvs starts it where Ruby is
-# installed.
+# lvs without KLayout's start-up, for the verdict that NLE kept of this very comparison. Under
+# plain Ruby it decides first, reading only the project's files, the kept file and the inputs
+# its key names (kept.rb): a kept run that serves is shown, its results written and put in place
+# as the starter's runs put theirs (under temporary names on a list, synced, renamed; a signal
+# cuts the run short and leaves no result); any other case hands over to the starter untouched,
+# which runs lvs in KLayout. bin/lvs starts it where Ruby is installed.
 # Run: ruby lvskept.rb STARTER NAME SCRIPT USAGE COUNT WORDS...   (the starter's command line)
-require "fileutils"
 require "tempfile"
 
 starter = ARGV.dup
 words = ARGV.drop(5)
-scripts = File.dirname(File.expand_path(__FILE__))
-held = temps = nil
-hand_over = lambda do
-  [held, temps].compact.each(&:close!)
-  exec(*starter)
-end
+hand_over = -> { exec(*starter) }
 hand_over.call unless words.size == 3
 
 # The version that KLayout's own Ruby would report, from the installed KLayout: asked at once,
-# and read when the kept run's inputs are compared, so that KLayout starts while they are read.
+# and read when the key is compared, so that KLayout answers while the inputs are read.
 asked = begin
   IO.popen(["klayout", "-v"], err: File::NULL)
 rescue SystemCallError
   hand_over.call
 end
-known = nil
 version = lambda do
-  known ||= begin
-    answer = asked.read.to_s.strip
-    asked.close
-    raise "no KLayout version" unless $?.success? && answer.start_with?("KLayout ")
-    answer
-  end
-end
-module RBA
-  Application = Struct.new(:version)
-end
-RBA::Application.define_singleton_method(:instance) { RBA::Application.new(version.call) }
-
-screen = $stdout.dup
-errors = $stderr.dup
-held = Tempfile.new("korax-lvs-screen")
-temps = Tempfile.new("korax-lvs-temps")
-$stdout.reopen(held.path, "w")
-$stderr.reopen(File::NULL, "w")
-
-# The adapter's unfinished files, as the starter removes them ("temp PATH" on its list), and
-# when a signal cut the run short its results as well ("result PATH").
-clear = lambda do |cut = false|
-  File.readlines(temps.path, chomp: true).each do |entry|
-    kind, file = entry.split(" ", 2)
-    FileUtils.rm_rf(file) if kind == "temp" || (cut && kind == "result")
-  end
-  $stdout.reopen(screen)
-  $stderr.reopen(errors)
+  answer = asked.read.to_s.strip
+  asked.close
+  raise "no KLayout version" unless $?.success? && answer.start_with?("KLayout ")
+  answer
 end
 
-$arg1, $arg2, $arg3 = words
-$decks = File.join(scripts, "..", "decks")
-$temps = temps.path
-$0 = File.join(scripts, "lvs.rb")
-status = begin
-  load $0
+scripts = File.dirname(File.expand_path(__FILE__))
+served = begin
+  require_relative "kept"
+  require_relative "results"
+  Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
+rescue StandardError, ScriptError
   nil
-rescue SystemExit => e
-  e.status
-rescue SignalException => e
-  clear.call(true)
+end
+hand_over.call unless served
+header, parts, names = served
+
+# The run's list as the starter keeps it: its unfinished files ("temp PATH") and the results put
+# in place ("result PATH"), removed when the run is cut short.
+list = Tempfile.new("korax-lvs-temps")
+$temps = list.path
+clear = lambda do
+  File.readlines(list.path, chomp: true).each { |entry| FileUtils.rm_rf(entry.split(" ", 2)[1]) }
+  list.close!
+end
+$stdout.sync = true
+begin
+  lvsdb = names.lvsdb
+  log = "#{lvsdb}.log"
+  page = Korax::Pages.page_path(lvsdb)
+  inputs = [["control file", names.control_path], ["schematic", Korax.find(Dir.pwd, words[1])],
+            ["run file", names.run], ["extraction", names.extraction], ["layout", names.layout]]
+  results = Korax::Results.new("lvs", inputs, [lvsdb, log, page])
+  Korax::Pages.clear_pictures(page)
+  Korax::Kept.restore(results, lvsdb, parts)
+  File.binwrite(results.temporary(log), parts["log"]) unless parts["log"].empty?
+  before, after = header["screen"]
+  before.each { |line| puts line }
+  [lvsdb, Korax::Pages.folder_path(page), page, log].each { |result| results.commit(result) }
+  after.each { |line| puts line }
+rescue SignalException
+  clear.call
   warn "lvs: interrupted; no result written"
   raise
-rescue Exception # anything else is for KLayout to do
-  nil
+rescue StandardError
+  # What lvs could not do here (the disk, the screen) it does again in KLayout, and says there.
+  clear.call
+  hand_over.call
 end
-clear.call
-hand_over.call unless [0, 1].include?(status) && Korax::Reuse.taken?
-screen.write(File.binread(held.path))
-held.close!
-temps.close!
-exit status
+list.close!
+exit(header["matched"] ? 0 : 1)

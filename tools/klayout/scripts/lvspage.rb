@@ -1,7 +1,7 @@
 # lvs's page: LAYOUT.html beside LAYOUT.lvsdb, with the verdict, its summary, the tables of
 # circuits, nets and devices as the screen shows them (those without a partner first), and on a
 # mismatch a picture of the layout with what differs drawn over it.
-load File.join(File.dirname(File.expand_path(__FILE__)), "pages.rb")
+require_relative "pages"
 require_relative "verdict"
 
 module Korax

@@ -15,7 +15,7 @@ Korax.adapter("NLE") do
   # The same extraction with its shapes, for lvs's results database and the netlist browser.
   shapes = Korax.output_path(Dir.pwd, "#{output_name}.l2n")
   log = "#{target}.log"
-  kept = Korax.output_path(Dir.pwd, Korax::Reuse.kept_path("#{output_name}.ext"))
+  kept = Korax.output_path(Dir.pwd, Korax::Kept.path("#{output_name}.ext"))
   results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log, kept])
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
@@ -51,7 +51,7 @@ Korax.adapter("NLE") do
   $report ||= results.temporary(File.join(Dir.pwd, "#{output_name}.lvsdb"))
   puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock
-  Korax.run_deck(lvs, deck)
+  for_lvs ? for_lvs.run_deck(lvs) : Korax.run_deck(lvs, deck)
   Korax.stop_at_deck_end("before it extracted anything") if Korax.deck_end && !lvs.korax_extracting
   circuits = for_lvs&.circuits || write_extraction.call(lvs)
   for_lvs&.report(lvs)

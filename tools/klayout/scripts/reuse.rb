@@ -3,109 +3,17 @@
 # whole: it writes the extraction as it stands before the comparison, and keeps the comparison
 # (the results database, the log, the verdict, the page) in OUTPUT.ext.kept beside it. lvs
 # shows that verdict instead of running the deck again, but only while every input of the run is
-# as it was: the kept run is bound to the contents of the layout, the schematic and the files it
-# includes, control.lvs, every deck file read, and to the run file's .ext line, the option
-# globals the deck starts with, the KLayout version and the adapters themselves.
-require "digest"
-require "fileutils"
-require "json"
+# as it was: the kept run is bound (kept.rb) to everything the run of the deck read, and a run
+# that read what cannot be bound is not kept.
+require_relative "kept"
+require_relative "reads"
 
 module Korax
   module Reuse
-    FIRST_LINE = "KORAX kept LVS run, for lvs only; NLE writes it, any change of its inputs voids it"
     CONTROL = "control.lvs"
-    # The globals a kit's deck takes its options from.
-    OPTION_GLOBALS = %w[$input $report $schematic $thr $topcell $run_mode $target_netlist $log].freeze
-    INCLUDE = /\A\.(?:inc(?:lude)?|lib)\s+(?:"([^"]*)"|'([^']*)'|(\S+))/i
-    SCRIPTS = File.dirname(File.expand_path(__FILE__))
-
-    # Where the kept run of the extraction at target lies.
-    def self.kept_path(target)
-      "#{target}.kept"
-    end
-
-    def self.digest(path)
-      File.file?(path) ? Digest::SHA256.file(path).hexdigest : "missing"
-    end
-
-    # The schematic and every file it includes, nested includes too (each relative to the file
-    # that names it, found without regard to letter case); the title line is not read.
-    def self.schematic_files(schematic)
-      files = []
-      pending = [File.expand_path(schematic)]
-      until pending.empty?
-        file = pending.shift
-        next if files.include?(file)
-        files << file
-        Korax.lines(file).each_with_index do |line, index|
-          next if file == files.first && index == 0
-          found = line.strip.match(INCLUDE) or next
-          included = Korax.find(File.dirname(file), found[1] || found[2] || found[3])
-          pending << File.expand_path(included) if included
-        end
-      end
-      files
-    end
-
-    # The option globals as the deck starts with them. The adapter's own files (layout, the
-    # schematic's copy, the report and the log, whose names differ between NLE and lvs) are
-    # given by their part in the run, since their contents are bound on their own; other
-    # unfinished files of the run by the name they are to have.
-    def self.option_globals(roles)
-      OPTION_GLOBALS.map do |name|
-        value = TOPLEVEL_BINDING.eval(name)
-        role = roles.find { |_, path| path && value.to_s == path }&.first
-        next "#{name}=(the #{role})" if role
-        "#{name}=#{value.is_a?(String) ? value.sub(%r{(\A|/)\.([^/]+)\.\d+\.tmp\z}, '\1\2').inspect : value.inspect}"
-      end
-    end
-
-    def self.adapter_scripts
-      Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |file| File.binread(file) }.join)
-    end
-
-    # Every input of a run of the deck but the deck's files, by its content.
-    def self.inputs(layout:, schematic:, control:, extraction:, globals:)
-      inputs = { "layout #{File.expand_path(layout)}" => digest(layout) }
-      schematic_files(schematic).each { |file| inputs["schematic #{file}"] = digest(file) }
-      inputs["control #{File.expand_path(control)}"] = digest(control)
-      inputs[".ext"] = extraction.to_s
-      inputs["globals"] = globals.join(" ")
-      inputs["KLayout"] = RBA::Application.instance.version
-      inputs["adapters"] = adapter_scripts
-      inputs
-    end
-
-    # The deck's files, which the run names as it reads them, by their content.
-    def self.deck_inputs(decks)
-      decks.to_h { |deck| ["deck #{File.expand_path(deck)}", digest(deck)] }
-    end
-
-    # The deck files that the run reads, for the binding: each one's content as it is read.
-    @deck_digests = nil
-
-    module NoteDecks
-      def deck_text(path)
-        Reuse.note_deck(path)
-        super
-      end
-    end
-
-    def self.note_deck(path)
-      @deck_digests[File.expand_path(path)] ||= digest(path) if @deck_digests
-    end
-
-    def self.noting_decks
-      @deck_digests = {}
-    end
-
-    # The deck files of the run as the deck runner lists them, by their content as read.
-    def self.deck_inputs_read
-      noted = @deck_digests || {}
-      @deck_digests = nil
-      decks = (noted.keys + Korax.deck_files.map { |deck| File.expand_path(deck) }).uniq
-      [decks, decks.to_h { |deck| ["deck #{deck}", noted[deck] || digest(deck)] }]
-    end
+    # The line of lvs that shows a kept verdict.
+    TAKEN = "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
+    NO_READS = Reads.new.to_h.freeze
 
     # NLE's run for lvs, or nil (with one line saying why, when control.lvs names this deck)
     # where lvs will have to run the deck itself.
@@ -119,7 +27,7 @@ module Korax
       named = control.deck && Korax.deck_path($decks, control.deck)
       return nil unless named && File.identical?(named, deck)
       schematic_name = control.schematic || "#{layout_name}.net"
-      schematic = Korax.find(control.schematic ? File.dirname(control_path) : Dir.pwd, schematic_name)
+      schematic = Korax.lvs_schematic(control, schematic_name)
       unless schematic
         Korax.say "NLE: no schematic #{schematic_name} yet: extraction only, lvs will run the deck again"
         return nil
@@ -155,12 +63,13 @@ module Korax
       # so that NLE's extraction is the deck's, not what aligning it with the schematic made of it.
       def engine(description, log, write_extraction)
         @log = log
-        # Taken before the run, so that a file changed while the deck runs voids the run.
-        globals = Reuse.option_globals(Reuse.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
-        @inputs = Reuse.inputs(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
-                               extraction: @extraction, globals: globals)
-        Reuse.noting_decks
-        Korax.singleton_class.prepend(NoteDecks)
+        globals = Kept.option_globals(Kept.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
+        @run = Kept::Run.new(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
+                             deck: @deck, extraction: @extraction, globals: globals,
+                             klayout: RBA::Application.instance.version)
+        # Taken before the run too, so that a file changed while the deck runs voids the run.
+        @before = Kept.key(@run, NO_READS)
+        @reads = Reads.new
         Korax.lvs_engine(description, before_compare: lambda { |engine|
           @circuits = write_extraction.call(engine)
           begin
@@ -169,6 +78,11 @@ module Korax
             @tops = nil # lvs runs afresh and says why
           end
         })
+      end
+
+      # The deck run on the engine, what it reads noted for the key.
+      def run_deck(engine)
+        Reads.during(@reads) { Korax.run_deck(engine, @deck) }
       end
 
       # Before the engine finishes: the comparison's database where the deck reports none itself,
@@ -186,24 +100,41 @@ module Korax
       end
 
       # After the engine has finished: the comparison kept at kept for lvs, with its page; false
-      # when the deck compared nothing that lvs could show.
+      # when the deck compared nothing that lvs could show, or read what the key cannot hold.
       def keep(kept)
         return false if @tops.nil? || @matched.nil? || !File.file?(@report)
+        key = Kept.key(@run, @reads.to_h)
+        why = unkept(key) and return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: #{why}")
         $stdout.flush
-        parts = { "database" => File.binread(@report), "log" => File.binread(@job.results.temporary(@log)) }
+        log = Korax.tidied(File.binread(@job.results.temporary(@log)))
+        parts = { "database" => File.binread(@report), "log" => log }
         parts.merge!(page)
-        decks, deck_inputs = Reuse.deck_inputs_read
         header = {
-          "inputs" => @inputs.merge(deck_inputs),
-          "decks" => decks, "matched" => @matched ? true : false, "tops" => @tops,
-          "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
-          "parts" => parts.map { |name, bytes| [name, bytes.bytesize] },
-          "digest" => Digest::SHA256.hexdigest(parts.values.join)
+          "key" => key, "reads" => @reads.to_h, "lvsdb" => @job.lvsdb, "matched" => @matched ? true : false,
+          "tops" => @tops, "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
+          "screen" => screen(log)
         }
-        File.open(@job.results.temporary(kept), "wb") do |file|
-          file.write(FIRST_LINE, "\n", JSON.generate(header), "\n", *parts.values)
-        end
+        temp = @job.results.temporary(kept)
+        Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, Kept.bytes(header, parts)) }
         @job.results.commit(kept)
+      end
+
+      # Why the run cannot be kept, or nil: it read what cannot be bound, or an input changed
+      # while the deck ran.
+      def unkept(key)
+        return "the deck's run #{@reads.unbound}" if @reads.unbound
+        changed = @before.find { |name, value| key[name] != value }&.first ||
+                  @reads.files.find { |file, state| key["file #{file}"] != state }&.first
+        changed && "#{changed.sub(/\A\w+ /, "")} changed while the deck ran"
+      end
+
+      # The lines of lvs that show this run's verdict, for lvs under plain Ruby: those before its
+      # results are put in place, and those after.
+      def screen(log)
+        [[Korax.deck_comparison_line(@job, @deck), TAKEN, *@verdict.to_s.lines.map(&:chomp),
+          Korax.stage_line("#{Korax.shown(Pages.page_path(@job.lvsdb))} drawn", 0.0)],
+         Korax.lvs_closing_lines(@job, @matched, @counts, @tops, written: true,
+                                 log: log.empty? ? nil : "#{@job.lvsdb}.log")]
       end
 
       # The page's tables and picture while the engine has the comparison; nil when they cannot
@@ -233,56 +164,32 @@ module Korax
       end
     end
 
-    def self.roles(layout, copy, report, log)
-      { "layout" => layout, "schematic's copy" => copy, "report" => report, "log" => log }
-    end
-
-    # The kept run's header and its parts by name (database, log, page, pictures); nil for a file
-    # that is not one, or not whole.
-    def self.read_kept(path)
-      File.open(path, "rb") do |file|
-        return nil unless file.gets.to_s.chomp == FIRST_LINE
-        header = JSON.parse(file.gets.to_s)
-        parts = Array(header["parts"]).to_h { |name, size| [name.to_s, file.read(size.to_i).to_s] }
-        return nil unless file.eof? && parts.key?("database") && parts.key?("log") &&
-                          Digest::SHA256.hexdigest(parts.values.join) == header["digest"]
-        [header, parts]
-      end
-    rescue JSON::ParserError, SystemCallError, IOError, TypeError, NoMethodError
-      nil
-    end
-
-    @taken = false
-
-    # Whether lvs showed a kept verdict.
-    def self.taken?
-      @taken
-    end
-
     # For lvs with the deck that NLE ran: the verdict of that run when its inputs are unchanged
-    # (what compare_with_deck returns, its database and log in place), else nil.
+    # (what compare_with_deck returns, its database and log in place), else nil. A kept file that
+    # does not read back whole is left aside with one line.
     def self.kept_verdict(job, deck)
       extraction = Korax.extraction_from_runfile(job.run)
-      path = Korax.find(Dir.pwd, kept_path(extraction)) or return nil
-      header, parts = read_kept(path)
-      return nil unless header
+      path = Korax.find(Dir.pwd, Kept.path(extraction)) or return nil
+      header, parts = Kept.read(path)
+      return Korax.say(damaged(path)) unless header
       report = job.results.temporary(job.lvsdb)
       log_file = "#{job.lvsdb}.log"
-      globals = option_globals(roles(job.layout, job.copy, report, job.results.temporary(log_file)))
-      decks = ([File.expand_path(deck)] + Array(header["decks"]).map(&:to_s)).uniq
-      now = inputs(layout: job.layout, schematic: job.schematic, control: job.control.path,
-                   extraction: extraction, globals: globals).merge(deck_inputs(decks))
-      return nil unless now == header["inputs"]
+      globals = Kept.option_globals(Kept.roles(job.layout, job.copy, report, job.results.temporary(log_file)))
+      run = Kept::Run.new(layout: job.layout, schematic: job.schematic, control: job.control.path, deck: deck,
+                          extraction: extraction, globals: globals, klayout: RBA::Application.instance.version)
+      return nil unless Kept.key(run, header["reads"]) == header["key"]
 
       Korax.log_to(job.results, log_file)
       $stdout.write(parts["log"])
-      File.binwrite(report, parts["database"])
-      restore_page(job, parts)
-      Korax.say "lvs: the verdict of the run of step 3 (NLE), inputs unchanged"
+      @page_restored = Kept.restore(job.results, job.lvsdb, parts)
+      Korax.say TAKEN
       counts = verdict(header, job, report)
       details = page_details(job, report, header["matched"]) unless page_restored?
-      @taken = true
       [header["matched"], counts, *header["tops"], details]
+    end
+
+    def self.damaged(path)
+      "lvs: #{Korax.shown(path)} is not a kept run written whole by NLE; the deck runs again"
     end
 
     # The page's tables and picture from the kept database, where NLE kept no page.
@@ -290,20 +197,6 @@ module Korax
       results = RBA::LayoutVsSchematic.new
       results.read(database)
       Pages.lvs_details(job, Korax.database_comparison(results, matched, written: database), results, matched: matched)
-    end
-
-    # The kept page and its pictures put where lvs draws its own, to be put in place with them.
-    def self.restore_page(job, parts)
-      return unless parts["page"]
-      page = Pages.page_path(job.lvsdb)
-      parts.each do |name, bytes|
-        picture = name[/\Apicture (.+)\z/, 1] or next
-        folder = job.results.temporary(Pages.folder_path(page))
-        FileUtils.mkdir_p(folder)
-        File.binwrite(File.join(folder, File.basename(picture)), bytes)
-      end
-      File.binwrite(job.results.temporary(page), parts["page"])
-      @page_restored = true
     end
 
     # Whether lvs has the kept page, and is not to draw its own.
