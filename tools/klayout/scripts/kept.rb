@@ -32,18 +32,23 @@ module Korax
     Run = Struct.new(:layout, :schematic, :control, :deck, :extraction, :globals, :klayout, keyword_init: true)
 
     # The key of a run: every input by its content, what it read besides (a Reads#to_h) included.
-    def self.key(run, reads)
-      key = { "directory" => Dir.pwd, "layout #{File.expand_path(run.layout)}" => digest(run.layout) }
-      Korax.schematic_files(run.schematic).each { |file| key["schematic #{file}"] = digest(file) }
-      key["control #{File.expand_path(run.control)}"] = digest(run.control)
-      key["deck #{File.expand_path(run.deck)}"] = digest(run.deck)
+    # known: entries of the key already taken (NLE takes the inputs before the deck runs and each
+    # file the run reads as it reads it, so that a change while the deck runs voids the run).
+    def self.key(run, reads, known = {})
+      key = {}
+      bind = ->(name, path) { key[name] = known.fetch(name) { digest(path) } }
+      key["directory"] = Dir.pwd
+      bind.call("layout #{File.expand_path(run.layout)}", run.layout)
+      Korax.schematic_files(run.schematic).each { |file| bind.call("schematic #{file}", file) }
+      bind.call("control #{File.expand_path(run.control)}", run.control)
+      bind.call("deck #{File.expand_path(run.deck)}", run.deck)
       key[".ext"] = run.extraction.to_s
       key["globals"] = run.globals.join(" ")
       key["KLayout"] = run.klayout.to_s
       key["adapters"] = Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |f| File.binread(f) }.join)
-      reads["files"].each { |file| key["file #{file}"] = digest(file) }
-      reads["variables"].each { |name| key["variable #{name}"] = ENV.fetch(name, nil) }
-      key["environment"] = ENV.to_h.sort.to_h if reads["environment"]
+      reads["files"].each { |file| bind.call("file #{file}", file) }
+      reads["variables"].each { |name| key["variable #{name}"] = known.fetch("variable #{name}") { ENV.fetch(name, nil) } }
+      key["environment"] = known.fetch("environment") { ENV.to_h.sort.to_h } if reads["environment"]
       key
     end
 

@@ -12,19 +12,17 @@ module Korax
     OWN_FILE = %r{(\A|/)\.[^/]+\.\d+\.tmp(\.~backup)?\z}
 
     # files: absolute path => what it held when first read ("missing" when it was not there);
-    # variables: the names looked up; environment: whether it took the whole environment;
-    # unbound: why the run cannot be bound, or nil.
-    attr_reader :files, :variables, :unbound
+    # variables: name => the value looked up (nil when it was not set); environment: the whole
+    # environment, when the run took all of it; unbound: why the run cannot be bound, or nil.
+    attr_reader :files, :variables, :environment, :unbound
 
-    def initialize
+    # bound: the files that the key holds on their own (the layout), not taken again here.
+    def initialize(bound: [])
+      @bound = bound.map { |path| File.expand_path(path) }
       @files = {}
-      @variables = []
-      @environment = false
+      @variables = {}
+      @environment = nil
       @unbound = nil
-    end
-
-    def environment?
-      @environment
     end
 
     class << self
@@ -75,18 +73,18 @@ module Korax
     # gives what is not in the file system.
     def file(path)
       full = File.expand_path(path.to_s)
-      return if @files.key?(full) || full.match?(OWN_FILE)
+      return if @files.key?(full) || @bound.include?(full) || full.match?(OWN_FILE)
       state = Kept.digest(full)
       return cannot("read #{full}, which is not a regular file") if state == "not a regular file"
       @files[full] = state
     end
 
     def variable(name)
-      @variables << name.to_s unless @variables.include?(name.to_s)
+      @variables[name.to_s] = ENV.fetch(name.to_s, nil) unless @variables.key?(name.to_s)
     end
 
     def whole_environment
-      @environment = true
+      @environment ||= ENV.to_h.sort.to_h
     end
 
     # Nothing of the run is kept: what it read cannot be told again later.
@@ -96,7 +94,13 @@ module Korax
 
     # What the run read, for the kept run's key: files by path, variables by name.
     def to_h
-      { "files" => @files.keys, "variables" => @variables, "environment" => @environment }
+      { "files" => @files.keys, "variables" => @variables.keys, "environment" => !@environment.nil? }
+    end
+
+    # The key's entries of what the run read, as it read them.
+    def known
+      @files.transform_keys { |file| "file #{file}" }.merge(@variables.transform_keys { |name| "variable #{name}" })
+                .merge(@environment ? { "environment" => @environment } : {})
     end
 
     # A file the run opened: read unless the mode only writes or appends.

@@ -67,9 +67,9 @@ module Korax
         @run = Kept::Run.new(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
                              deck: @deck, extraction: @extraction, globals: globals,
                              klayout: RBA::Application.instance.version)
-        # Taken before the run too, so that a file changed while the deck runs voids the run.
+        # Taken before the run, so that a file changed while the deck runs voids the run.
         @before = Kept.key(@run, NO_READS)
-        @reads = Reads.new
+        @reads = Reads.new(bound: [@job.layout])
         Korax.lvs_engine(description, before_compare: lambda { |engine|
           @circuits = write_extraction.call(engine)
           begin
@@ -103,8 +103,9 @@ module Korax
       # when the deck compared nothing that lvs could show, or read what the key cannot hold.
       def keep(kept)
         return false if @tops.nil? || @matched.nil? || !File.file?(@report)
-        key = Kept.key(@run, @reads.to_h)
-        why = unkept(key) and return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: #{why}")
+        why = @reads.unbound and
+          return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
+        key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known))
         $stdout.flush
         log = Korax.tidied(File.binread(@job.results.temporary(@log)))
         parts = { "database" => File.binread(@report), "log" => log }
@@ -117,15 +118,6 @@ module Korax
         temp = @job.results.temporary(kept)
         Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, Kept.bytes(header, parts)) }
         @job.results.commit(kept)
-      end
-
-      # Why the run cannot be kept, or nil: it read what cannot be bound, or an input changed
-      # while the deck ran.
-      def unkept(key)
-        return "the deck's run #{@reads.unbound}" if @reads.unbound
-        changed = @before.find { |name, value| key[name] != value }&.first ||
-                  @reads.files.find { |file, state| key["file #{file}"] != state }&.first
-        changed && "#{changed.sub(/\A\w+ /, "")} changed while the deck ran"
       end
 
       # The lines of lvs that show this run's verdict, for lvs under plain Ruby: those before its

@@ -59,9 +59,9 @@ class KeptTest < Minitest::Test
     assert_nil reads.unbound
     assert_equal [sheet, helper, File.join(@dir, "absent")], reads.files.keys
     assert_equal "missing", reads.files[File.join(@dir, "absent")]
-    assert_equal %w[KEPT_TEST_SHEET KEPT_TEST_OTHER], reads.variables
-    refute reads.environment?
-    assert reads_of { ENV.to_h }.environment?
+    assert_equal({ "KEPT_TEST_SHEET" => nil, "KEPT_TEST_OTHER" => nil }, reads.variables)
+    assert_nil reads.environment
+    assert_equal ENV.to_h.sort.to_h, reads_of { ENV.to_h }.environment
   end
 
   def test_what_cannot_be_bound
@@ -80,6 +80,7 @@ class KeptTest < Minitest::Test
                                extraction: "a.ext", globals: [], klayout: "KLayout 0.28.5")
     before = Korax::Kept.key(run, reads)
     assert_equal before, Korax::Kept.key(run, reads)
+    assert_equal before, Korax::Kept.key(run, reads, before)
     write("sheet.txt", "150\n")
     refute_equal before, Korax::Kept.key(run, reads)
     write("sheet.txt", "100\n")
