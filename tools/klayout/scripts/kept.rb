@@ -63,12 +63,14 @@ module Korax
 
     # The option globals as the deck starts with them. The adapter's own files (the layout, the
     # schematic's copy, the report and the log, whose names differ between NLE and lvs) are
-    # given by their part in the run, since their contents are bound on their own.
+    # given by their part in the run, since their contents are bound on their own; other
+    # unfinished files of the run by the name they are to have.
     def self.option_globals(roles)
       OPTION_GLOBALS.map do |name|
         value = TOPLEVEL_BINDING.eval(name)
         role = roles.find { |_, path| path && value.to_s == path }&.first
-        role ? "#{name}=(the #{role})" : "#{name}=#{value.inspect}"
+        next "#{name}=(the #{role})" if role
+        "#{name}=#{value.is_a?(String) ? value.sub(%r{(\A|/)\.([^/]+)\.\d+\.tmp\z}, '\1\2').inspect : value.inspect}"
       end
     end
 
