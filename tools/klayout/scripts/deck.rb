@@ -12,18 +12,25 @@ module Korax
   # How a deck ended itself: the file and line of its exit, the status, abort's message.
   DeckEnd = Struct.new(:file, :line, :status, :message)
 
+  @deck_files = []
   @deck_stack = []
   @origins = {}
   @read_decks = {}
   @deck_end = nil
 
   class << self
+    # Every deck file read in this run, in the order first read: the deck given, the decks it
+    # loads or reads, and the parts their include lines take in (absolute paths).
+    attr_reader :deck_files
+
     # How the deck ended itself, or nil when it ran to its end (or failed).
     attr_reader :deck_end
   end
 
   # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
   def self.deck_text(path)
+    full = File.expand_path(path)
+    @deck_files << full unless @deck_files.include?(full)
     text = File.read(path)
     return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
     script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")

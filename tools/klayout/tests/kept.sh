@@ -133,15 +133,54 @@ lvs_run "a changed input"
 expect_status 0
 expect_no_line "inputs unchanged"
 
-# A schematic error with a kit deck names the user's schematic and its own line, as the built-in
-# comparison does.
-sed 's/^R2 MID 0 1K/R2 MID 0 1K x=/' "$scratch/schematic" > 711XX.NET
-number=$(grep -n '^R2 MID 0 1K x=' 711XX.NET | cut -d: -f1)
-nle "a schematic error"
-expect_line "^NLE: extraction only, lvs will compare \(cannot read 711XX.NET: "
-lvs_run "a schematic error"
-expect_status 2
-expect_line "^lvs: cannot read 711XX.NET: .*711XX.NET, line $number\b"
-expect_no_line "rule deck|schematic.cir"
+# A schematic error with a kit deck names the user's schematic, or the file it includes, and
+# the line there, as the built-in comparison does.
+cp LVSMOD.21 "$scratch/models"
+# case | the schematic's change | its model file's | the file and line named
+while IFS='|' read -r case schematic models named; do
+  case=$(echo "$case" | xargs)
+  named=$(echo "$named" | xargs)
+  eval "$schematic" > 711XX.NET
+  eval "$models" > LVSMOD.21
+  nle "$case"
+  expect_line "^NLE: extraction only, lvs will compare \(cannot read 711XX.NET: "
+  lvs_run "$case"
+  expect_status 2
+  expect_line "^lvs: cannot read 711XX.NET: .*in $named\b"
+  expect_no_line "rule deck|schematic.cir"
+done <<CASES
+a card of the schematic | sed 's/^R2 MID 0 1K/R2 MID 0 1K x=/' $scratch/schematic | cat $scratch/models | 711XX.NET, line $(grep -n '^R2 MID 0 1K' "$scratch/schematic" | cut -d: -f1)
+a card it includes      | cat $scratch/schematic | printf '* models\\r\\nR9 A B 1K x=\\r\\n' | LVSMOD.21, line 2
+CASES
+cp "$scratch/schematic" 711XX.NET
+cp "$scratch/models" LVSMOD.21
+
+# A signal while lvs shows a kept verdict cuts it short: no result, earlier or new, is left, and
+# the last line says so. lvs is held in a write to its output, a pipe kept full: before its
+# first line, or with its results in place, before its last lines.
+kit 100.0
+nle "for a kept verdict cut short"
+lvs_run "the kept verdict in full"
+expect_line "$taken"
+before=$(printf '%s\n' "$out" | sed -n '1,/ drawn  /p' | wc -c)
+for fill in 65536 $((65536 - before)); do
+  what="lvs held after $((65536 - fill)) bytes of its output, then SIGTERM"
+  rm -f "$scratch/pid" "$scratch/status"
+  { head -c "$fill" /dev/zero
+    sh -c 'echo $$ > "$1/pid"; exec lvs control.lvs 711XX.net test.lay 2> "$1/err"' sh "$scratch"
+    echo "$?" > "$scratch/status"; } 2> /dev/null | sleep 3 &
+  sleep 1.5
+  if [ "$fill" -ne 65536 ]; then
+    [ -e 711XX.lvsdb ] || fail "$what: the results were not in place when the signal came"
+  fi
+  kill -TERM "$(cat "$scratch/pid")"
+  wait
+  status=$(cat "$scratch/status")
+  out=$(cat "$scratch/err")
+  expect_status 143
+  expect_line "^lvs: interrupted; no result written$"
+  left=$(find . -maxdepth 1 \( -name '711XX.lvsdb*' -o -name '711XX.html' -o -name '711XX_files' -o -name '.*.tmp' \))
+  [ -z "$left" ] || fail "$what: left $left"
+done
 
 finish
