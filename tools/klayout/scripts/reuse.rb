@@ -115,14 +115,20 @@ module Korax
           "tops" => @tops, "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
           "screen" => screen(log)
         }
+        bytes = begin
+          Kept.bytes(header, parts)
+        rescue JSON::GeneratorError # a name that is not text in any encoding the header can hold
+          return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: a file name is not UTF-8")
+        end
         temp = @job.results.temporary(kept)
-        Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, Kept.bytes(header, parts)) }
+        Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, bytes) }
         @job.results.commit(kept)
       end
 
       # The lines of lvs that show this run's verdict, for lvs under plain Ruby: those before its
-      # results are put in place, and those after.
+      # results are put in place, and those after; nil where lvs words the verdict afresh.
       def screen(log)
+        return nil unless @verdict
         [[Korax.deck_comparison_line(@job, @deck), TAKEN, *@verdict.to_s.lines.map(&:chomp),
           Korax.stage_line("#{Korax.shown(Pages.page_path(@job.lvsdb))} drawn", 0.0)],
          Korax.lvs_closing_lines(@job, @matched, @counts, @tops, written: true,
