@@ -54,16 +54,16 @@ module Korax
     end
 
     # count marker colours, each its own: the palette's, then hues spread around the circle
-    # (by the golden angle) at two brightnesses, each kept only when it is far enough from
-    # those before it to be told apart, as long as the circle has room; only those that the
-    # block accepts, when one is given.
+    # (by the golden angle) at three brightnesses and two strengths, each kept only when it is
+    # far enough from those before it to be told apart, as long as the circle has room; only
+    # those that the block accepts, when one is given.
     def self.colours(count, &accept)
       accept ||= ->(_) { true }
       colours = PALETTE.select(&accept).first(count)
       taken = colours.map { |colour| rgb(colour) }
       step = 0
       while colours.size < count
-        colour = hsv(step * 137.508 % 360, 0.8, step.even? ? 1.0 : 0.7)
+        colour = hsv(step * 137.508 % 360, [0.85, 0.5][step / 3 % 2], [1.0, 0.75, 0.55][step % 3])
         channels = rgb(colour)
         apart = taken.map { |other| channels.zip(other).sum { |a, b| (a - b).abs } }.min || 765
         if apart >= (step < 1000 ? 60 : 1) && accept.call(colour)
