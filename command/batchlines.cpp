@@ -45,10 +45,19 @@ std::vector<std::string> commandwords(std::string_view line) {
 
   std::vector<std::string> words;
   while (!line.empty()) {
-    std::size_t end = 0;
-    while (end < line.size() && !isblank(line[end])) ++end;
-    words.emplace_back(line.substr(0, end));
-    line = skipblanks(line.substr(end));
+    std::string word;
+    bool quoted = false;
+    std::size_t at = 0;
+    for (; at < line.size() && (quoted || !isblank(line[at])); ++at) {
+      if (line[at] == '"') {
+        quoted = !quoted;
+        continue;
+      }
+      word += line[at];
+      if (line[at] == '%' && at + 1 < line.size() && line[at + 1] == '%') ++at;
+    }
+    words.push_back(std::move(word));
+    line = skipblanks(line.substr(at));
   }
   return words;
 }

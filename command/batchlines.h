@@ -14,8 +14,11 @@ std::vector<std::string> physicallines(std::string_view dosline);
 
 // The words of a command line, split on blanks and tabs, the program name first. Empty for a
 // line that runs nothing: blank lines, REM remarks and labels (":name", "::" comments). A
-// leading @ is dropped; every other character, %1 and shell metacharacters included, stays
-// exactly as written.
+// leading @ is dropped. The programs write a word that holds a blank or a character of cmd's
+// syntax in double quotes with each % doubled (toolkit/batchline.h), and it is read back so: a
+// double quote begins or ends a quoted stretch, in which blanks stay in the word, and is not
+// part of the word; %% is one %. Every other character, %1 and shell metacharacters included,
+// stays exactly as written.
 std::vector<std::string> commandwords(std::string_view line);
 
 }  // namespace korax::command

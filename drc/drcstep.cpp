@@ -56,7 +56,7 @@ void drcstep() {
     printline("");
     drc::asklayout(layout, state);
     printline("");
-    commandline = join({drcprogram, " ", rules, " ", layout, " err"});
+    commandline = batchline({drcprogram, rules, layout, "err"});
     printpart("Running: ");
     printline(commandline);
     printline("");

@@ -62,7 +62,7 @@ void nlestep(text& layout) {
     asknlerules(rules, state);
     printline("");
     extract::asklayout(layout, state);
-    commandline = join({"NLE ", rules, " ", layout, " ", layout});
+    commandline = batchline({"NLE", rules, layout, layout});
     writebatch("K_ORAX3.BAT", commandline);
     printline("");
     printline("Creating: K_orax3.bat");
@@ -108,8 +108,7 @@ void lvsstep(text& layout) {
     if (count < shortesttestlay || (count == linearray::last && longerthanarray("test.lay")))
       fail(code::subscript, "lvsstep");
     fixtestlay(layout, count, *lines);
-    text batchline = join({"lvs control.lvs ", layout, ".net test.lay"});
-    writebatch("KORAX4.BAT", batchline);
+    writebatch("KORAX4.BAT", batchline({"lvs", "control.lvs", join({layout, ".net"}), "test.lay"}));
     printline("If there are no errors, type korax4 to run lvs program");
   });
 }

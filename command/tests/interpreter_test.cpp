@@ -76,13 +76,16 @@ TEST_F(interpretertest, BlankRemarkLabelAndAtLinesAreHandledAsInDos) {
   EXPECT_EQ(result.status, 0);
 }
 
+// The quotes and doubled % of the words that the programs write are read back as cmd reads
+// them; nothing else is syntax.
 TEST_F(interpretertest, ArgumentsArePassedExactlyAsWrittenWithoutAShell) {
   project.recorder("tool");
   outcome result = runbatch(
-      "tool $HOME * a;b | c \"quoted word\" `id` 'single' >out <in %1 %PATH% &&x $(id) \\n~\r\n");
+      "tool $HOME * a;b | c \"quoted word\" `id` 'single' >out <in %1 %PATH% &&x $(id) \\n~ "
+      "\"X%%PATH%%Y\" 100%% a\"b c\"d \"\"\r\n");
   EXPECT_EQ(project.calls(),
-            "tool [$HOME] [*] [a;b] [|] [c] [\"quoted] [word\"] [`id`] ['single'] [>out] [<in] "
-            "[%1] [%PATH%] [&&x] [$(id)] [\\n~]\n");
+            "tool [$HOME] [*] [a;b] [|] [c] [quoted word] [`id`] ['single'] [>out] [<in] "
+            "[%1] [%PATH%] [&&x] [$(id)] [\\n~] [X%PATH%Y] [100%] [ab cd] []\n");
   EXPECT_FALSE(project.exists("out"));
   EXPECT_EQ(result.status, 0);
 }

@@ -109,7 +109,8 @@ TEST_F(Korax3, LayoutStoredByKorax2IsOfferedByKorax3AndTheReverse) {
 }
 
 // A typed layout, as the question leaves it (in capitals) and as layout.chk gives it back: an
-// empty one leaves its blanks side by side, and one with a comma comes back only up to it.
+// empty one leaves its blanks side by side, and one with a comma comes back only up to it. The
+// comma, which cmd takes for a separator of words, stands in quotes on the extraction's line.
 TEST_F(Korax3, TypedLayoutGoesToTheExtractionWholeAndToTheLvsFilesAsLayoutChkGivesItBack) {
   struct typed {
     std::string keys;
@@ -123,9 +124,9 @@ TEST_F(Korax3, TypedLayoutGoesToTheExtractionWholeAndToTheLvsFilesAsLayoutChkGiv
   const std::vector<typed> layouts = {
       {"\r", "RUNNING: NLE 700NLE", "NLE stand-in: [700NLE]", "NLE 700NLE  \r\n", "\r\n",
        ".ext .ext", "lvs control.lvs .net test.lay\r\n"},
-      {"ab,cd\r", "RUNNING: NLE 700NLE AB,CD AB,CD", "NLE stand-in: [700NLE] [AB,CD] [AB,CD]",
-       "NLE 700NLE AB,CD AB,CD\r\n", "AB,CD\r\n", ".ext AB.ext",
-       "lvs control.lvs AB.net test.lay\r\n"},
+      {"ab,cd\r", "RUNNING: NLE 700NLE \"AB,CD\" \"AB,CD\"",
+       "NLE stand-in: [700NLE] [AB,CD] [AB,CD]", "NLE 700NLE \"AB,CD\" \"AB,CD\"\r\n", "AB,CD\r\n",
+       ".ext AB.ext", "lvs control.lvs AB.net test.lay\r\n"},
       {"amp2\r", "RUNNING: NLE 700NLE AMP2 AMP2", "NLE stand-in: [700NLE] [AMP2] [AMP2]",
        "NLE 700NLE AMP2 AMP2\r\n", "AMP2\r\n", ".ext AMP2.ext",
        "lvs control.lvs AMP2.net test.lay\r\n"},

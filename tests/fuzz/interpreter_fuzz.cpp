@@ -1,9 +1,11 @@
 // Batch text through the interpreter's line splitting, word cutting and program search, with a
 // host that starts no program but records what it was asked to start. The programs are searched
-// for in a scratch folder of stand-ins only. Checked: a line holds no line feed, a word no blank;
-// a line that runs nothing starts nothing and gives 0; otherwise the program found is started
-// with the other words as its arguments and its status is the line's, or nothing is found and the
-// line gives 127; a program found by name differs from the word only in letter case.
+// for in a scratch folder of stand-ins only. Checked: a line holds no line feed, a word no blank
+// unless quoted; a line that runs nothing starts nothing and gives 0; otherwise the program found
+// is started with the other words as its arguments and its status is the line's, or nothing is
+// found and the line gives 127; a program found by name differs from the word only in letter
+// case. Each line is also taken as a word of a batch line that the programs write, which must
+// read back as the same one word.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "interpreter.h"
 #include "programsearch.h"
 #include "scratchdirectory.h"
+#include "toolkit/batchline.h"
+#include "toolkit/failure.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -72,7 +76,9 @@ bool holdsblank(const std::string& word) {
 void checkline(recordinghost& recorder, const std::string& line) {
   check(line.find('\n') == std::string::npos);
   std::vector<std::string> words = commandwords(line);
-  for (const auto& word : words) check(!word.empty() && !holdsblank(word));
+  // Only quotes keep a blank in a word, or make an empty one.
+  if (line.find('"') == std::string::npos)
+    for (const auto& word : words) check(!word.empty() && !holdsblank(word));
   recorder.started.clear();
   int status = korax::command::runline(line);
   if (words.empty()) {
@@ -92,6 +98,25 @@ void checkline(recordinghost& recorder, const std::string& line) {
     check(toolkit::equalignoringcase(fs::path(*program).filename().string(), words.front()));
 }
 
+// The text as one word of a batch line, as the programs write it: read back, it is that one word
+// again; a word with a double quote is refused as a bad file name.
+void checkbatchword(std::string_view word) {
+  if (word.find('"') != std::string_view::npos) {
+    try {
+      toolkit::batchline({"DRCAA", word, "err"});
+      check(false);
+    } catch (const toolkit::failure& failed) {
+      check(failed.code == toolkit::code::badfilename);
+    }
+    return;
+  }
+  std::vector<std::string> words = commandwords(toolkit::batchline({"DRCAA", word, "err"}));
+  if (word.empty())
+    check(words == std::vector<std::string>{"DRCAA", "err"});
+  else
+    check(words == std::vector<std::string>{"DRCAA", std::string(word), "err"});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,7 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korax::fuzzing::workinginside inside(scratch);
   std::string_view batch(reinterpret_cast<const char*>(data), size);
 
-  for (const std::string& line : korax::command::physicallines(batch)) checkline(recorder, line);
+  for (const std::string& line : korax::command::physicallines(batch)) {
+    checkline(recorder, line);
+    if (line.size() <= toolkit::maxtextlength / 2) checkbatchword(line);
+  }
 
   // The same text as a batch file, run as /C runs it.
   {

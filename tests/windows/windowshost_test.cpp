@@ -288,5 +288,33 @@ TEST_F(WindowsFiles, ABatchFileRunsThroughCmdWithItsArgumentsAndStatus) {
   EXPECT_EQ(codeof([&] { system.runchild(at("MISSING.EXE"), {}); }), code::illegalfunction);
 }
 
+// The words that the interpreter hands to a batch file reach it as those words, each one %1,
+// whatever cmd would read as its own in them; no other command runs, and no file is made by a
+// redirection. (Wine's cmd expands the variables in what a %1 gives, so a % is shown on cmd's
+// own line below instead.)
+TEST_F(WindowsFiles, ABatchFileGetsWordsWithCmdSyntaxAsTheyAre) {
+  put(scratch / "TOOL.BAT",
+      "@echo off\r\n:next\r\nif [%1]==[] exit /b 4\r\nset \"word=%~1\"\r\n>>out.txt set word\r\n"
+      "shift\r\ngoto next\r\n");
+  put(scratch / "B.BAT", "@echo off\r\necho B ran> trap.txt\r\n");
+  const std::vector<std::string> words = {"A&B",  "A|B", "A<B", "A>B",     "A^B",
+                                          "A(B)", "A!B", "A B", "A,B;C=D", "711XX"};
+  EXPECT_EQ(system.runchild(at("TOOL.BAT"), words), 4);
+  std::string expected;
+  for (const auto& word : words) expected += "word=" + word + "\r\n";
+  EXPECT_EQ(contents(scratch / "out.txt"), expected);
+  EXPECT_FALSE(fs::exists(scratch / "trap.txt"));
+  EXPECT_FALSE(fs::exists(scratch / "B"));
+  EXPECT_EQ(codeof([&] { system.runchild(at("TOOL.BAT"), {"A\"B"}); }), code::illegalfunction);
+
+  const std::string cmd = system.environment("ComSpec").value_or("cmd.exe");
+  for (const std::string word : {"X%COMSPEC%Y", "100%", "%%cd%%"}) {
+    SCOPED_TRACE(word);
+    fs::remove(scratch / "out.txt");
+    system.runchild(cmd, {"/C", ">out.txt echo " + cmdword(word)});
+    EXPECT_EQ(contents(scratch / "out.txt"), "\"" + word + "\"\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace toolkit::host

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "host/windows/ends.h"
 #include "host/windows/windowshost.h"
@@ -81,7 +83,22 @@ std::string commandline(const std::string& program, const std::vector<std::strin
   return line;
 }
 
+// What cmd reads as its own syntax on a command line: separators of commands and arguments,
+// redirections, its escape, blocks, variables of both kinds.
+constexpr std::string_view cmdsyntax = " \t&|<>^()!,;=%";
+
 }  // namespace
+
+std::string cmdword(const std::string& word) {
+  if (word.find('"') != std::string::npos) fail(code::illegalfunction, "runchild");
+  if (!word.empty() && word.find_first_of(cmdsyntax) == std::string::npos) return word;
+  std::string result = "\"";
+  for (char c : word) {
+    if (c == '%') result += "%%cd:~,";
+    result += c;
+  }
+  return result + "\"";
+}
 
 // The interpreter of batch files: cmd.exe, the one COMSPEC names or else the system's own, since
 // a tool's batch file may use all of its language (the programs' own interpreter, which COMSPEC
@@ -151,8 +168,8 @@ int windowshost::runchild(const std::string& program, const std::vector<std::str
     // cmd takes the first and the last quote off the rest of its line, so the whole command is
     // quoted once more around a batch path that holds blanks.
     executable = batchinterpreter();
-    std::string command = quoted(program);
-    for (const auto& argument : arguments) command += " " + argument;
+    std::string command = cmdword(program);
+    for (const auto& argument : arguments) command += " " + cmdword(argument);
     words = {"/C", "\"" + command + "\""};
   }
   std::string line = commandline(executable, words);

@@ -1,6 +1,7 @@
 // The step toolkit: everything a step program needs, in one include.
 #pragma once
 
+#include "toolkit/batchline.h"
 #include "toolkit/command.h"
 #include "toolkit/console.h"
 #include "toolkit/failure.h"
