@@ -1,29 +1,20 @@
 // The words of a batch line: quoted where cmd would read them as syntax.
 #include "toolkit/batchline.h"
 
+#include "host/cmdsyntax.h"
 #include "toolkit/failure.h"
 
 namespace toolkit {
 
-namespace {
-
-// What cmd reads as syntax in a word of a batch file: separators of commands and arguments,
-// redirections, its escape, blocks, variables of both kinds. Tabs separate words as blanks do.
-constexpr std::string_view cmdsyntax = " \t&|<>^()!,;=%";
-
-}  // namespace
-
 text batchword(std::string_view word) {
   if (word.find('"') != std::string_view::npos) fail(code::badfilename, "batchword");
-  if (word.find_first_of(cmdsyntax) == std::string_view::npos) return text(word);
-  text quoted = "\"";
+  if (word.find_first_of(host::cmdsyntax) == std::string_view::npos) return text(word);
+  text doubled;
   for (char c : word) {
-    quoted += c;
-    if (c == '%') quoted += '%';
+    doubled += c;
+    if (c == '%') doubled += '%';
   }
-  quoted += '"';
-  if (quoted.size() > maxtextlength) fail(code::illegalfunction, "joining texts");
-  return quoted;
+  return join({"\"", doubled, "\""});
 }
 
 text batchline(std::initializer_list<std::string_view> words) {

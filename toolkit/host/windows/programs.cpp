@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/cmdsyntax.h"
 #include "host/windows/ends.h"
 #include "host/windows/windowshost.h"
 #include "toolkit/failure.h"
@@ -82,10 +83,6 @@ std::string commandline(const std::string& program, const std::vector<std::strin
   for (const auto& argument : arguments) line += " " + (asis ? argument : quoted(argument));
   return line;
 }
-
-// What cmd reads as its own syntax on a command line: separators of commands and arguments,
-// redirections, its escape, blocks, variables of both kinds.
-constexpr std::string_view cmdsyntax = " \t&|<>^()!,;=%";
 
 }  // namespace
 

@@ -9,10 +9,10 @@
 namespace toolkit::host {
 
 // One word of a command line that cmd reads, reaching the program or batch file it starts as
-// that one word (a batch file as its %1...): quoted when it holds cmd's syntax (& | < > ^ ( ) !
-// , ; = % and blanks). On a command line, unlike in a batch file, %% is no escape: each % goes in
-// as %%cd:~,% instead, a literal % and an empty piece of the current folder's name, so that no
-// %NAME% is ever whole. 5: the word holds a double quote, which cmd carries inside no word.
+// that one word (a batch file as its %1...): quoted when it holds cmd's syntax (cmdsyntax.h).
+// On a command line, unlike in a batch file, %% is no escape: each % goes in as %%cd:~,%
+// instead, a literal % and an empty piece of the current folder's name, so that no %NAME% is
+// ever whole. 5: the word holds a double quote, which cmd carries inside no word.
 std::string cmdword(const std::string& word);
 
 class windowshost : public host {
