@@ -147,9 +147,7 @@ module Korax
   def self.gather(control_file, schematic_name, run_file)
     names = lvs_names(control_file, schematic_name, run_file)
     control_path, run, extraction_name, extraction, layout_name, layout_file, layout, lvsdb = names.to_a
-    inputs = [["control file", control_path], ["schematic", find(Dir.pwd, schematic_name)], ["run file", run],
-              ["extraction", extraction], ["layout", layout]]
-    results = Results.new("lvs", inputs, [lvsdb, "#{lvsdb}.log", Pages.page_path(lvsdb)])
+    results = Results.new("lvs", names.inputs(schematic_name), names.finals)
     Pages.clear_pictures(Pages.page_path(lvsdb))
 
     control_path or stop("control file #{control_file} not found")

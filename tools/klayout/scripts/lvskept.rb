@@ -27,47 +27,47 @@ version = lambda do
 end
 
 scripts = File.dirname(File.expand_path(__FILE__))
-served = begin
-  require_relative "kept"
-  require_relative "results"
-  Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
-rescue StandardError, ScriptError
-  nil
-end
-hand_over.call unless served
-header, parts, names = served
-
 # The run's list as the starter keeps it: its unfinished files ("temp PATH") and the results put
 # in place ("result PATH"), removed when the run is cut short.
-list = Tempfile.new("korax-lvs-temps")
-$temps = list.path
+list = nil
 clear = lambda do
+  next unless list
   File.readlines(list.path, chomp: true).each { |entry| FileUtils.rm_rf(entry.split(" ", 2)[1]) }
   list.close!
 end
-$stdout.sync = true
 begin
-  lvsdb = names.lvsdb
-  log = "#{lvsdb}.log"
-  page = Korax::Pages.page_path(lvsdb)
-  inputs = [["control file", names.control_path], ["schematic", Korax.find(Dir.pwd, words[1])],
-            ["run file", names.run], ["extraction", names.extraction], ["layout", names.layout]]
-  results = Korax::Results.new("lvs", inputs, [lvsdb, log, page])
-  Korax::Pages.clear_pictures(page)
-  Korax::Kept.restore(results, lvsdb, parts)
-  File.binwrite(results.temporary(log), parts["log"]) unless parts["log"].empty?
-  before, after = header["screen"]
-  before.each { |line| puts line }
-  [lvsdb, Korax::Pages.folder_path(page), page, log].each { |result| results.commit(result) }
-  after.each { |line| puts line }
+  served = begin
+    require_relative "kept"
+    require_relative "results"
+    Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
+  rescue StandardError, ScriptError
+    nil
+  end
+  hand_over.call unless served
+  header, parts, names = served
+
+  list = Tempfile.new("korax-lvs-temps")
+  $temps = list.path
+  $stdout.sync = true
+  begin
+    lvsdb, log, page = names.finals
+    results = Korax::Results.new("lvs", names.inputs(words[1]), names.finals)
+    Korax::Pages.clear_pictures(page)
+    Korax::Kept.restore(results, lvsdb, parts)
+    File.binwrite(results.temporary(log), parts["log"]) unless parts["log"].empty?
+    before, after = header["screen"]
+    before.each { |line| puts line }
+    [lvsdb, Korax::Pages.folder_path(page), page, log].each { |result| results.commit(result) }
+    after.each { |line| puts line }
+  rescue StandardError
+    # What lvs could not do here (the disk, the screen) it does again in KLayout, and says there.
+    clear.call
+    hand_over.call
+  end
 rescue SignalException
   clear.call
   warn "lvs: interrupted; no result written"
   raise
-rescue StandardError
-  # What lvs could not do here (the disk, the screen) it does again in KLayout, and says there.
-  clear.call
-  hand_over.call
 end
 list.close!
 exit(header["matched"] ? 0 : 1)

@@ -6,6 +6,7 @@
 require "etc"
 require "io/console"
 load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
+require_relative "pages"
 
 module Korax
   # An adapter that cannot do its job: the message is shown as one line behind the adapter's
@@ -156,7 +157,18 @@ module Korax
   # The names lvs takes from its command line, the run file and the current directory, each
   # looked up before any result is cleared; nil for what is not there.
   LvsNames = Struct.new(:control_path, :run, :extraction_name, :extraction, :layout_name, :layout_file,
-                        :layout, :lvsdb)
+                        :layout, :lvsdb) do
+    # What lvs reads, which none of its results may replace.
+    def inputs(schematic_name)
+      [["control file", control_path], ["schematic", Korax.find(Dir.pwd, schematic_name)], ["run file", run],
+       ["extraction", extraction], ["layout", layout]]
+    end
+
+    # lvs's results: the database, its log, and the page beside them.
+    def finals
+      [lvsdb, "#{lvsdb}.log", Pages.page_path(lvsdb)]
+    end
+  end
 
   def self.lvs_names(control_file, schematic_name, run_file)
     control_path = find(Dir.pwd, control_file)
