@@ -102,10 +102,28 @@ module Korax
   # The line that opens files in KLayout's viewer, to be pasted at the host's prompt: klayout
   # for a POSIX shell; on Windows the klayout_app.exe that ran the adapter, for cmd, which
   # takes a word in double quotes whole (no Windows file name holds a double quote).
-  def self.viewer_line(*words)
+  # The layout and the results file are named so that neither is taken for an option, whatever
+  # its name begins with.
+  def self.viewer_line(layout, option, results)
+    words = [file_word(layout), option, file_word(results)]
     return shell_line("klayout", *words) unless Paths.windows?
     program = $klayout.to_s.empty? ? "klayout_app.exe" : Paths.native($klayout)
     [program, *words].map { |word| word.match?(%r{\A[\w.\\/:,=@+-]+\z}) ? word : "\"#{word}\"" }.join(" ")
+  end
+
+  # A file's name as a command's word: one that begins with "-" gets the current directory
+  # before it, so that the program reads a file and not an option.
+  def self.file_word(path)
+    path.start_with?("-") ? Paths.native("./#{path}") : path
+  end
+
+  # The command line that runs the deck by hand as klayout -b -r runs it, with the option
+  # globals that the adapter gives it (name => value, nil left out), shell-quoted; it heads the
+  # log of a deck that opens the layout itself, as the decks written for klayout -b -r do.
+  def self.by_hand(deck, globals)
+    words = ["klayout", "-b", "-r", file_word(shown(deck))]
+    globals.each { |name, value| words.push("-rd", "#{name}=#{value}") unless value.to_s.empty? }
+    @by_hand = shell_line(*words)
   end
 
   # A deck: the current directory first, then the adapters' own decks.
@@ -152,14 +170,46 @@ module Korax
     deck or find_deck(adapter_decks, rules)
   end
 
-  # Opens the layout as the engine's source, with one clear line when it cannot be read.
-  def self.open_layout(engine, layout)
-    source = engine.source(layout)
-  rescue StandardError => e
-    stop("cannot read the layout #{shown(layout)}: #{first_line(e).sub(/\A'\w+': /, "")}")
-  else
+  # Opens the layout as the engine's source, with one clear line when it cannot be read. Of a
+  # layout with several top cells the one named as the layout (the batch line's name) is
+  # taken, and given to the deck as $topcell; when none is, the deck may still open the one it
+  # names itself ($topcell set by the project deck), and nil is returned.
+  def self.open_layout(engine, layout, named)
+    source = begin
+      engine.source(layout)
+    rescue StandardError => e
+      raise unless first_line(e).include?("multiple top cells")
+      top = named_top_cell(layout, named) or return nil
+      engine.source(layout, top)
+    end
     source.layout.cells > 0 or stop("the layout #{shown(layout)} holds no cell")
     source
+  rescue Stop
+    raise
+  rescue StandardError => e
+    stop("cannot read the layout #{shown(layout)}: #{first_line(e).sub(/\A'\w+': /, "")}")
+  end
+
+  # The top cell of the layout that is named as the layout or by $topcell (spelt as given
+  # first, then in any letter case: the batch lines name layouts in capitals), or nil; the
+  # layout's top cells are kept for the line that refuses a layout without one named.
+  def self.named_top_cell(layout, named)
+    cells = RBA::Layout.new.tap { |read| read.read(layout) }.top_cells.map(&:name).sort
+    wanted = [$topcell, File.basename(named.to_s.tr("\\", "/")).sub(/\.gds\z/i, "")].compact
+    top = wanted.lazy.map { |name| cells.find { |cell| cell == name } || cells.find { |cell| cell.casecmp?(name) } }
+                .find(&:itself)
+    @several_tops = top ? nil : [layout, cells]
+    $topcell ||= top
+    top
+  end
+
+  # The line for a deck that found no layout to check, or the several top cells in its way,
+  # where the layout's top cell is not named; nil for any other error.
+  def self.unnamed_top_cell(error)
+    return nil unless @several_tops && first_line(error) =~ /multiple top cells|No layout loaded/
+    layout, cells = @several_tops
+    "the layout #{shown(layout)} has #{cells.size} top cells (#{cells.join(", ")}) and none of them is named: " \
+      "name the layout file as the cell to check, or set $topcell = \"CELL\" in the project deck"
   end
 
   # The short line that the screen shows when a rule or stage of a deck has finished, with the

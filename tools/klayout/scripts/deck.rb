@@ -70,13 +70,48 @@ module Korax
     [lines, origins]
   end
 
-  # "$(expression)" in an include path is evaluated by KLayout's expression language.
-  # What it gives may depend on the environment, which a kept run cannot be bound to then.
+  # "$(expression)" in an include path is evaluated by KLayout's expression language. The
+  # expression ends at the parenthesis that closes the opening one, as KLayout reads it:
+  # parentheses inside it pair up, and quoted strings in it ("a)b", 'x') are text. What it gives
+  # may depend on the environment, which a kept run cannot be bound to then.
   def self.interpolated(name)
     if defined?(Reads) && Reads.current && name.include?("$(")
       Reads.note { |reads| reads.cannot("named an include part with an expression, #{name}") }
     end
-    name.gsub(/\$\(([^()]*)\)/) { RBA::ExpressionContext.new.eval(Regexp.last_match(1)).to_s }
+    text = +""
+    at = 0
+    while (start = name.index("$(", at))
+      close = closing_parenthesis(name, start + 2) or break
+      text << name[at...start] << RBA::ExpressionContext.new.eval(name[(start + 2)...close]).to_s
+      at = close + 1
+    end
+    text << name[at..]
+  end
+
+  # The index of the ")" that closes an expression starting at from, or nil when none does.
+  def self.closing_parenthesis(text, from)
+    depth = 1
+    quote = nil
+    index = from
+    while index < text.size
+      char = text[index]
+      if quote
+        if char == "\\"
+          index += 1
+        elsif char == quote
+          quote = nil
+        end
+      elsif char == '"' || char == "'"
+        quote = char
+      elsif char == "("
+        depth += 1
+      elsif char == ")"
+        depth -= 1
+        return index if depth.zero?
+      end
+      index += 1
+    end
+    nil
   end
 
   # The file and line of the deck that a Ruby location "file:line" stands for, or nil when it
@@ -107,6 +142,12 @@ module Korax
       File.file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
       Korax.run_deck(self, path)
       true
+    end
+
+    # A deck that opens the layout itself is one written for klayout -b -r.
+    def source(*args)
+      Korax.deck_opens_layout if Korax.current_deck && !args.empty?
+      super
     end
 
     # instance_eval(File.read(deck)): runs that deck, include lines expanded.
@@ -141,6 +182,10 @@ module Korax
   end
   File.singleton_class.prepend(DeckReading)
 
+  def self.deck_opens_layout
+    @deck_opens_layout = true
+  end
+
   def self.deck_was_read(name, text)
     @read_decks[text] = File.expand_path(name.to_s)
   end
@@ -167,6 +212,7 @@ module Korax
   def self.run_deck(engine, deck)
     engine.singleton_class.include(DeckLoading)
     outermost = @deck_stack.empty?
+    refuse_loop(deck) if @deck_stack.include?(deck)
     @deck_stack.push(deck)
     begin
       lines, @origins[deck] = expand(deck, deck_text(deck))
@@ -184,6 +230,14 @@ module Korax
     raise
   rescue ScriptError, StandardError => e
     stop(deck_failure(deck, e))
+  end
+
+  # A deck that loads a deck that is still running (itself, or one that loads it) would load
+  # without end: one line names the load that closes the loop.
+  def self.refuse_loop(deck)
+    file, line = caller_locations.lazy.map { |location| deck_origin(location.to_s) }.find(&:itself)
+    file ||= current_deck
+    stop("#{shown(file)}#{line ? " line #{line}" : ""} loads #{shown(deck)}, which loads it again")
   end
 
   # "kit.lvs ended itself at line 12 with status 1 (abort's message)".
@@ -213,7 +267,7 @@ module Korax
   # The line for an error in a deck; a disk that refuses a file the deck writes (its log, a
   # report of its own) is named as for the adapter's own files.
   def self.deck_failure(deck, error)
-    refusal = disk_error(error) and return refusal
+    refusal = disk_error(error) || unnamed_top_cell(error) and return refusal
     file, line = first_deck_origin(error) || [deck, nil]
     message = error.message.to_s.gsub(/'\r?\n'/, "end of line").lines.first.to_s.strip
     message = message.sub(/\A.*?:\d+:\s*/, "") if deck_origin(message)
@@ -265,9 +319,10 @@ module Korax
   # for the kit's logger, both temporary, so that they leave nothing in the project (the
   # logger's lines go into the adapter's log). $run_mode is left to the kit's default.
   def self.give_kit_globals(results, engine, dir)
-    $topcell ||= engine.source.cell_name
-    $target_netlist ||= results.temporary(File.join(dir, "#{$topcell}_extracted.cir"))
-    $log ||= (@deck_log = results.temporary(File.join(dir, "#{$topcell}.deck.log"), known_as: @log))
+    $topcell ||= engine.source.cell_name unless @several_tops
+    cell = $topcell || File.basename($input.to_s, ".*")
+    $target_netlist ||= results.temporary(File.join(dir, "#{cell}_extracted.cir"))
+    $log ||= (@deck_log = results.temporary(File.join(dir, "#{cell}.deck.log"), known_as: @log))
   end
 
   # A log without the colour escapes of a kit logger's formatter.
@@ -280,6 +335,10 @@ module Korax
   def self.tidy_log(log)
     text = File.exist?(log) ? File.binread(log) : "".b
     before = text.dup
+    if @by_hand && @deck_opens_layout
+      text = "#{@by_hand}\n".b + text
+      @by_hand = nil
+    end
     if @deck_log && File.exist?(@deck_log)
       text << File.binread(@deck_log)
       File.delete(@deck_log)

@@ -57,8 +57,10 @@ Korax.adapter("DRCAA") do
   DRC::DRCLayer.prepend(Korax::RuleProgress)
   drc = DRC::DRCEngine.new
   drc._start("DRC: #{deck}")
-  Korax.open_layout(drc, layout)
-  drc.report("#{rules} on #{layout_name}", $report)
+  # A deck that opens the layout's cell itself (several top cells, none named) opens its report too.
+  drc.report("#{rules} on #{layout_name}", $report) if Korax.open_layout(drc, layout, layout_name)
+  Korax.by_hand(deck, "input" => Korax.shown(layout), "report" => Korax.shown(report), "topcell" => $topcell,
+                "thr" => $thr)
   Korax.start_clock
   Korax.run_deck(drc, deck)
   Korax.stop_unless_checked(deck)

@@ -50,6 +50,10 @@ module Korax
     class KeptRun
       attr_reader :circuits
 
+      def schematic
+        @job.schematic
+      end
+
       def initialize(job, deck, extraction)
         @job = job
         @deck = deck
