@@ -117,13 +117,10 @@ module Korax
     path.start_with?("-") ? Paths.native("./#{path}") : path
   end
 
-  # The command line that runs the deck by hand as klayout -b -r runs it, with the option
-  # globals that the adapter gives it (name => value, nil left out), shell-quoted; it heads the
-  # log of a deck that opens the layout itself, as the decks written for klayout -b -r do.
-  def self.by_hand(deck, globals)
-    words = ["klayout", "-b", "-r", file_word(shown(deck))]
-    globals.each { |name, value| words.push("-rd", "#{name}=#{value}") unless value.to_s.empty? }
-    @by_hand = shell_line(*words)
+  # The option globals that the adapter gives the deck (name => value), for the line of the log
+  # that runs the kit's deck by hand (deck.rb's hand_line).
+  def self.by_hand(globals)
+    @by_hand = globals
   end
 
   # A deck: the current directory first, then the adapters' own decks.

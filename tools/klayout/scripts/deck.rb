@@ -8,6 +8,8 @@ module Korax
   INCLUDE_LINE = /\A\s*#\s*%include\s+(.*?)\s*\z/
   # The files that load and instance_eval take as decks.
   DECK_FILE = /\.(rul|drc|lvs|lydrc|lylvs)\z/i
+  # The decks that klayout -b -r runs as DRC or LVS scripts, known by their endings.
+  SCRIPT_FILE = /\.(drc|lvs|lydrc|lylvs)\z/i
 
   # How a deck ended itself: the file and line of its exit, the status, abort's message.
   DeckEnd = Struct.new(:file, :line, :status, :message)
@@ -213,6 +215,7 @@ module Korax
     engine.singleton_class.include(DeckLoading)
     outermost = @deck_stack.empty?
     refuse_loop(deck) if @deck_stack.include?(deck)
+    note_kit_deck(deck, outermost)
     @deck_stack.push(deck)
     begin
       lines, @origins[deck] = expand(deck, deck_text(deck))
@@ -238,6 +241,37 @@ module Korax
     file, line = caller_locations.lazy.map { |location| deck_origin(location.to_s) }.find(&:itself)
     file ||= current_deck
     stop("#{shown(file)}#{line ? " line #{line}" : ""} loads #{shown(deck)}, which loads it again")
+  end
+
+  # The deck that klayout -b -r can run by hand to the same result: the deck given, when it is
+  # a DRC or LVS script, or else the first such deck that it takes in, with the globals that the
+  # deck given set before (a project deck's switches).
+  def self.note_kit_deck(deck, outermost)
+    if outermost
+      @globals_before = text_globals
+      @kit_deck = deck if deck.match?(SCRIPT_FILE)
+    elsif @kit_deck.nil? && @deck_stack.size == 1 && deck.match?(SCRIPT_FILE)
+      @kit_deck = deck
+      @project_globals = text_globals.reject { |name, value| @globals_before[name] == value }
+    end
+  end
+
+  def self.text_globals
+    global_variables.grep(/\A\$[a-z_]\w*\z/i).each_with_object({}) do |name, globals|
+      value = eval(name.to_s) # the name of a global, never outside text
+      globals[name.to_s.delete_prefix("$")] = value if value.is_a?(String)
+    end
+  end
+
+  # "klayout -b -r kit.drc -rd input=... -rd beol=false", shell-quoted, or nil for a deck that
+  # does not open the layout itself (one written for the adapters, not for klayout -b -r).
+  def self.hand_line
+    return nil unless @by_hand && @deck_opens_layout && @kit_deck
+    words = ["klayout", "-b", "-r", file_word(shown(@kit_deck))]
+    @by_hand.merge(@project_globals || {}).each do |name, value|
+      words.push("-rd", "#{name}=#{value}") unless value.to_s.empty?
+    end
+    shell_line(*words)
   end
 
   # "kit.lvs ended itself at line 12 with status 1 (abort's message)".
@@ -335,8 +369,8 @@ module Korax
   def self.tidy_log(log)
     text = File.exist?(log) ? File.binread(log) : "".b
     before = text.dup
-    if @by_hand && @deck_opens_layout
-      text = "#{@by_hand}\n".b + text
+    if (line = hand_line)
+      text = "#{line}\n".b + text
       @by_hand = nil
     end
     if @deck_log && File.exist?(@deck_log)

@@ -59,7 +59,7 @@ Korax.adapter("DRCAA") do
   drc._start("DRC: #{deck}")
   # A deck that opens the layout's cell itself (several top cells, none named) opens its report too.
   drc.report("#{rules} on #{layout_name}", $report) if Korax.open_layout(drc, layout, layout_name)
-  Korax.by_hand(deck, "input" => Korax.shown(layout), "report" => Korax.shown(report), "topcell" => $topcell,
+  Korax.by_hand("input" => Korax.shown(layout), "report" => Korax.shown(report), "topcell" => $topcell,
                 "thr" => $thr)
   Korax.start_clock
   Korax.run_deck(drc, deck)

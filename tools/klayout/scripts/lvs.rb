@@ -261,7 +261,7 @@ module Korax
     engine = lvs_engine("lvs: #{deck}", before_compare: ->(e) { tops = pair_with_schematic(job, deck, e) })
     open_layout(engine, job.layout, job.layout_name)
     give_kit_globals(job.results, engine, File.dirname(job.lvsdb))
-    by_hand(deck, "input" => shown(job.layout), "schematic" => shown(job.schematic), "report" => shown(job.lvsdb),
+    by_hand("input" => shown(job.layout), "schematic" => shown(job.schematic), "report" => shown(job.lvsdb),
             "topcell" => $topcell, "thr" => $thr)
     start_clock
     run_deck(engine, deck)

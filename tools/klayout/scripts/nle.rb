@@ -49,7 +49,7 @@ Korax.adapter("NLE") do
   Korax.open_layout(lvs, layout, layout_name)
   Korax.give_kit_globals(results, lvs, Dir.pwd)
   $report ||= results.temporary(File.join(Dir.pwd, "#{output_name}.lvsdb"))
-  Korax.by_hand(deck, "input" => Korax.shown(layout), "schematic" => for_lvs && Korax.shown(for_lvs.schematic),
+  Korax.by_hand("input" => Korax.shown(layout), "schematic" => for_lvs && Korax.shown(for_lvs.schematic),
                 "report" => "#{output_name}.lvsdb", "topcell" => $topcell, "thr" => $thr)
   puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock

@@ -31,7 +31,7 @@ refused() {
   expect_line "$pattern"
   [ ! -e "$scratch/none" ] || fail "$what: made the directory"
 }
-usage="^usage: korax-kit \[--replace\] --drc DECK \[NAME=VALUE\]\.\.\. --lvs DECK \[NAME=VALUE\]\.\.\. DIRECTORY LAYOUT\.gds NETLIST$"
+usage="^usage: korax-kit \\[--replace\\] --drc DECK \\[PART\\]\\.\\.\\. \\[NAME=VALUE\\]\\.\\.\\. --lvs DECK \\[PART\\]\\.\\.\\. \\[NAME=VALUE\\]\\.\\.\\. DIRECTORY LAYOUT\\.gds NETLIST$"
 cell=$kit/cells/divider_poly_2r
 refused 2 "$usage"
 refused 2 "^korax-kit: the kit's LVS deck \(--lvs\) is missing$" --drc kit/drc/kit.drc none "$cell.gds" "$cell.spice"
@@ -66,8 +66,8 @@ for line in \
   "  KITDRC.rul   the design rules: the kit's kit/drc/kit.drc, with \$beol \$note" \
   "  KITLVS.rul   the extraction and LVS: the kit's kit/lvs/kit.lvs" \
   "  control.lvs  .deck KITLVS, .sch DIVIDER_.NET (the layout's name is longer than 8 characters)" \
-  "  divider_poly_2r.gds the layout, a link to $cell.gds" \
-  "  sim/DIVIDER_.NET the netlist, a link to $cell.spice" \
+  "  divider_poly_2r.gds the layout, a copy of $cell.gds, top cell 711XX" \
+  "  sim/DIVIDER_.NET the netlist, a copy of $cell.spice" \
   "  korax1   netlist:      N, then sim\\DIVIDER_.NET and Enter" \
   "           model file:   Enter" \
   "  KORAX2   DRC program:  Enter" \
@@ -81,8 +81,14 @@ done
 [ "$(LC_ALL=C ls project)" = "$(printf '%s\n' KITDRC.rul KITLVS.rul LVSMOD.21 control.lvs divider_poly_2r.gds sim test.lay)" ] ||
   fail "the project holds $(LC_ALL=C ls project)"
 [ "$(ls project/sim)" = DIVIDER_.NET ] || fail "sim holds $(ls project/sim)"
-[ "$(readlink project/divider_poly_2r.gds)" = "$cell.gds" ] || fail "the layout link leads to $(readlink project/divider_poly_2r.gds)"
-[ "$(readlink project/sim/DIVIDER_.NET)" = "$cell.spice" ] || fail "the netlist link leads to $(readlink project/sim/DIVIDER_.NET)"
+# copy FILE KIT_FILE: the project's file is a copy of the kit's, not a way into the kit.
+copy() {
+  [ ! -L "$1" ] && cmp -s "$1" "$2" || fail "$what: $1 is not a copy of $2"
+}
+copy project/divider_poly_2r.gds "$cell.gds"
+copy project/sim/DIVIDER_.NET "$cell.spice"
+expect_line "^korax-kit: warning: no file of the kit's DRC deck reads \\\$note; is note misspelt\?$"
+expect_no_line "reads \\\$beol"
 dos() { printf '%s\r\n' "$@"; }
 # shellcheck disable=SC2016 # the decks' own globals
 dos "# KITDRC.rul - the kit's design rules for the layout divider_poly_2r, made by korax-kit" \
@@ -151,14 +157,14 @@ for line in \
 $out"
 done
 grep -q '^\.ext divider_poly_2r\.ext' project/test.lay || fail "--replace did not write test.lay anew"
-[ "$(readlink project/divider_poly_2r.gds)" = "$cell.gds" ] || fail "--replace lost the layout link"
+copy project/divider_poly_2r.gds "$cell.gds"
 
 # A layout of the user's own under the cell's name is never replaced by a link.
 rm project/divider_poly_2r.gds
 printf 'my own layout' > project/divider_poly_2r.gds
 again --replace
 expect_status 2
-expect_line "^korax-kit: project/divider_poly_2r.gds is a file of its own; it would be replaced by a link to $cell.gds$"
+expect_line "^korax-kit: project/divider_poly_2r.gds is a file of its own; it would be replaced by a copy of $cell.gds$"
 [ "$(cat project/divider_poly_2r.gds)" = "my own layout" ] || fail "$what: the layout was replaced"
 
 # The kit's netlist of the cell, its subcircuit: lvs compares that one, not korax1's wrapping.
