@@ -206,4 +206,124 @@ expect_line "^  korax1   netlist:      N, then sim\\\\DIV2R\.NET and Enter$"
 [ "$(ls short/sim)" = DIV2R.NET ] || fail "short/sim holds $(ls short/sim)"
 grep -qi '^\.sch' short/control.lvs && fail "control.lvs of div2r has a .sch line"
 
+# The layout's top cell is the cell: a kit's cell kept under a name of the user's (myres.gds
+# holding demo_fd_sc__res_2), its netlist the kit's subcircuit of that name, which lvs compares.
+cells() { klayout -b -r "$tools/tests/cells.rb" "$@" || fail "cells.rb $*"; }
+cells -rd src="$cell.gds" -rd dst=kit/cells/myres.gds -rd top=demo_fd_sc__res_2
+printf '* demo_fd_sc__res_2 of the demo kit\n*\n*\n.subckt demo_fd_sc__res_2 IN MID\nR1 IN MID 1K\nR2 MID 0 1K\n.ends\n' > kit/cells/res_2.cdl
+run "a project for a cell kept under another name" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs \
+  topcell kit/cells/myres.gds kit/cells/res_2.cdl
+expect_status 0
+expect_line "^  control.lvs  \.deck KITLVS, \.subckt demo_fd_sc__res_2 \(the kit's netlist of the cell\)$"
+expect_line "^  myres.gds    the layout, a copy of kit/cells/myres.gds, top cell demo_fd_sc__res_2$"
+cd topcell || exit 1
+wrap sim/MYRES.NET LVSMOD.21 > MYRES.NET
+run "NLE in the project of myres" NLE KITLVS MYRES myres
+expect_status 0
+run "lvs in the project of myres" lvs control.lvs MYRES.net test.lay
+expect_status 0
+expect_line "^lvs: MATCH - the layout demo_fd_sc__res_2 is the schematic DEMO_FD_SC__RES_2 "
+cd "$scratch" || exit 1
+printf '* another cell of the kit\n*\n*\n.subckt demo_fd_sc__inv_1 A Y\nR1 A Y 1K\n.ends\n' > kit/cells/inv_1.cdl
+refused 2 "^korax-kit: the netlist kit/cells/inv_1.cdl holds the subcircuits demo_fd_sc__inv_1, none of them the layout's top cell demo_fd_sc__res_2: give the netlist of demo_fd_sc__res_2, or the layout of one of them$" \
+  --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs none kit/cells/myres.gds kit/cells/inv_1.cdl
+
+# A layout with a test structure beside the cell: the cell that the netlist names, or that
+# topcell= names, is the one checked; the project decks name it to the adapters and the kit.
+cells -rd src=kit/cells/myres.gds -rd dst=kit/cells/myres2.gds -rd extra=leftover_test
+for way in netlist topcell; do
+  if [ "$way" = netlist ]; then
+    run "a project for a layout of two top cells" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs \
+      "two$way" kit/cells/myres2.gds kit/cells/res_2.cdl
+  else
+    run "a project for a layout of two top cells, topcell given" korax-kit --drc kit/drc/kit.drc \
+      topcell=demo_fd_sc__res_2 --lvs kit/lvs/kit.lvs "two$way" kit/cells/myres2.gds "$cell.spice"
+  fi
+  expect_status 0
+  expect_line "^  myres2.gds   the layout, a copy of kit/cells/myres2.gds, top cell demo_fd_sc__res_2 of 2 \(demo_fd_sc__res_2, leftover_test\)$"
+  for deck in KITDRC.rul KITLVS.rul; do
+    grep -qx "\$topcell = \"demo_fd_sc__res_2\"$(printf '\r')" "two$way/$deck" || fail "$what: $deck names no top cell: $(cat "two$way/$deck")"
+  done
+  (cd "two$way" && DRCAA KITDRC MYRES2 err) > out 2>&1 || fail "$what: DRCAA failed: $(cat out)"
+  grep -q '^DRCAA: 0 errors in total' out || fail "$what: DRCAA: $(cat out)"
+done
+refused 2 "^korax-kit: the layout kit/cells/myres2.gds has 2 top cells \(demo_fd_sc__res_2, leftover_test\); name the cell to check with topcell=NAME behind --drc$" \
+  --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs none kit/cells/myres2.gds "$cell.spice"
+refused 2 "^korax-kit: topcell=other names no top cell of the layout kit/cells/myres2.gds " \
+  --drc kit/drc/kit.drc topcell=other --lvs kit/lvs/kit.lvs none kit/cells/myres2.gds "$cell.spice"
+
+# The files a project is made from are never written over, found by what they are, not by
+# their names: the user's deck kept as the project's KITDRC.rul, or the kit's deck linked there.
+mkdir mine linked
+cp kit/drc/kit.drc mine/KITDRC.rul
+ln kit/drc/kit.drc linked/kitdrc.rul
+cp kit/drc/kit.drc kit.drc.before
+for case in "mine/KITDRC.rul mine/KITDRC.rul" "kit/drc/kit.drc linked/kitdrc.rul"; do
+  deck=${case% *} place=${case#* }
+  run "korax-kit --replace with $deck as $place" korax-kit --replace --drc "$deck" --lvs kit/lvs/kit.lvs \
+    "${place%/*}" "$cell.gds" "$cell.spice"
+  expect_status 2
+  expect_line "^korax-kit: $place would be written over, and it is the deck $deck that the project is made from; keep it outside the project or under another name$"
+  cmp -s "$deck" kit.drc.before || fail "$what: the deck was written over"
+done
+
+# Nothing saved in the project reaches the kit: an editor saving the schematic or the layout
+# writes the project's copies. A project whose files are links into the kit gets copies.
+cp "$cell.spice" spice.before
+cp "$cell.gds" gds.before
+printf 'R3 MID 0 1K\n' >> project/sim/DIVIDER_.NET
+printf 'saved' >> project/divider_poly_2r.gds
+cmp -s "$cell.spice" spice.before && cmp -s "$cell.gds" gds.before || fail "saving the project's files changed the kit's"
+mkdir -p links/sim
+ln -s "$cell.gds" links/divider_poly_2r.gds
+ln -s "$cell.spice" links/sim/DIVIDER_.NET
+run "korax-kit --replace on a project linked into the kit" korax-kit --replace --drc kit/drc/kit.drc \
+  --lvs kit/lvs/kit.lvs links "$cell.gds" "$cell.spice"
+expect_status 0
+copy links/divider_poly_2r.gds "$cell.gds"
+copy links/sim/DIVIDER_.NET "$cell.spice"
+
+# A kit's DRC deck that its runner assembles (tests/kit/drc): main.drc with the logger, the
+# switches and the layers that the rule tables use, the tables chosen, tail.drc. korax-kit joins
+# the parts as the runner does; DRCAA's report is that of the runner's script by hand, and so is
+# that of the line that heads the log. A switch that no part reads is warned of.
+parts=$tools/tests/kit/drc/rule_decks
+cp "$tools/sample/711xx.net" kit/cells/bad.spice
+mkdir samples
+klayout -b -r "$tools/scripts/makesample.rb" -rd "dir=$scratch/samples" > /dev/null 2>&1
+run "a project for the runner's parts" korax-kit --drc "$parts/main.drc" "$parts/poly.drc" "$parts/metal1.drc" \
+  "$parts/tail.drc" metal_top=9K metal_topp=9K --lvs kit/lvs/kit.lvs runner "$scratch/samples/711xxbad.gds" kit/cells/bad.spice
+expect_status 0
+expect_line "^korax-kit: warning: no file of the kit's DRC deck reads \\\$metal_topp; is metal_topp misspelt\?$"
+expect_no_line "reads \\\$metal_top;"
+expect_line "^  KITDRC.drc   the kit's DRC parts joined in order, which KITDRC.rul loads$"
+dos "# KITDRC.drc - the kit's design rules for the layout 711xxbad, its parts joined in order, made by korax-kit" \
+  "# %include $parts/main.drc" "# %include $parts/poly.drc" "# %include $parts/metal1.drc" "# %include $parts/tail.drc" > expected
+cmp -s runner/KITDRC.drc expected || fail "KITDRC.drc is not as expected: $(cat -A runner/KITDRC.drc)"
+mkdir by-runner
+cat "$parts/main.drc" "$parts/poly.drc" "$parts/metal1.drc" "$parts/tail.drc" > by-runner/run.drc
+cp "$parts/layers_def.drc" by-runner/
+klayout -b -r by-runner/run.drc -rd input="$scratch/samples/711xxbad.gds" -rd report="$scratch/by-runner/run.lyrdb" -rd metal_top=9K > /dev/null 2>&1
+runner_report=$(klayout -b -r "$tools/tests/reportcheck.rb" -rd report=by-runner/run.lyrdb)
+printf '%s\n' "$runner_report" | grep -qx "rule M1.2 3" || fail "the runner's script by hand: $runner_report"
+cd runner || exit 1
+run "DRCAA with the runner's parts" DRCAA KITDRC 711XXBAD err
+expect_status 0
+[ "$(klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb)" = "$runner_report" ] ||
+  fail "$what: not the runner's report: $(klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb)"
+grep -q '^INFO: METAL_TOP selected is 9K' err.lyrdb.log || fail "$what: the switch did not reach the parts"
+hand=$(head -n 1 err.lyrdb.log)
+printf '%s\n' "$hand" | grep -Eqx 'klayout -b -r KITDRC\.drc -rd input=711xxbad\.gds -rd report=err\.lyrdb -rd thr=[0-9]+ -rd metal_top=9K -rd metal_topp=9K' ||
+  fail "the log starts with: $hand"
+sh -c "$hand" > /dev/null 2>&1 || fail "the log's line by hand failed: $hand"
+[ "$(klayout -b -r "$tools/tests/reportcheck.rb" -rd report=err.lyrdb)" = "$runner_report" ] || fail "the log's line by hand: another report"
+cd "$scratch" || exit 1
+
+# A layout's name that begins with "-": answered at the question as it is.
+cp "$cell.gds" kit/cells/-x.gds
+run "a project for -x" korax-kit --drc kit/drc/kit.drc --lvs kit/lvs/kit.lvs dash kit/cells/-x.gds "$cell.spice"
+expect_status 0
+expect_line "^           layout:       N, then -x and Enter$"
+[ -f dash/-x.gds ] && [ -f dash/sim/-X.NET ] || fail "$what: the project holds $(ls -R dash)"
+
 finish
