@@ -268,10 +268,16 @@ module Korax
   def self.hand_line
     return nil unless @by_hand && @deck_opens_layout && @kit_deck
     words = ["klayout", "-b", "-r", file_word(shown(@kit_deck))]
-    @by_hand.merge(@project_globals || {}).each do |name, value|
+    @by_hand.merge((@project_globals || {}).sort.to_h).each do |name, value|
       words.push("-rd", "#{name}=#{value}") unless value.to_s.empty?
     end
     shell_line(*words)
+  end
+
+  # A log's text headed by the line that runs the kit's deck by hand, when there is one.
+  def self.with_hand_line(text)
+    line = hand_line
+    line ? "#{line}\n".b + text : text
   end
 
   # "kit.lvs ended itself at line 12 with status 1 (abort's message)".
@@ -369,8 +375,8 @@ module Korax
   def self.tidy_log(log)
     text = File.exist?(log) ? File.binread(log) : "".b
     before = text.dup
-    if (line = hand_line)
-      text = "#{line}\n".b + text
+    if hand_line
+      text = with_hand_line(text)
       @by_hand = nil
     end
     if @deck_log && File.exist?(@deck_log)

@@ -49,8 +49,10 @@ Korax.adapter("NLE") do
   Korax.open_layout(lvs, layout, layout_name)
   Korax.give_kit_globals(results, lvs, Dir.pwd)
   $report ||= results.temporary(File.join(Dir.pwd, "#{output_name}.lvsdb"))
+  # By hand the kit's deck compares as well, with the schematic that lvs will take, when there is one.
   Korax.by_hand("input" => Korax.shown(layout), "schematic" => for_lvs && Korax.shown(for_lvs.schematic),
-                "report" => "#{output_name}.lvsdb", "topcell" => $topcell, "thr" => $thr)
+                "report" => Korax.shown(Korax.output_path(Dir.pwd, "#{output_name}.lvsdb")),
+                "topcell" => $topcell, "thr" => $thr)
   puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock
   for_lvs ? for_lvs.run_deck(lvs) : Korax.run_deck(lvs, deck)

@@ -50,10 +50,6 @@ module Korax
     class KeptRun
       attr_reader :circuits
 
-      def schematic
-        @job.schematic
-      end
-
       def initialize(job, deck, extraction)
         @job = job
         @deck = deck
@@ -61,6 +57,11 @@ module Korax
         @report = job.results.temporary(job.lvsdb)
         $schematic = job.copy
         $report = @report
+      end
+
+      # The schematic compared, as the project holds it (the deck reads a copy of it).
+      def schematic
+        @job.schematic
       end
 
       # The engine for the deck; write_extraction is called with it before the comparison begins,
@@ -111,7 +112,7 @@ module Korax
           return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
         key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known))
         $stdout.flush
-        log = Korax.tidied(File.binread(@job.results.temporary(@log)))
+        log = Korax.tidied(Korax.with_hand_line(File.binread(@job.results.temporary(@log))))
         parts = { "database" => File.binread(@report), "log" => log }
         parts.merge!(page)
         header = {

@@ -5,6 +5,7 @@
 # with "-" in the printed viewer lines, and the log's first line, which runs the kit's deck by
 # hand to the same result.
 # Usage: kitcells.sh TOOLS_DIR
+# shellcheck disable=SC2016 # the decks' own globals and KLayout's interpolations, as text
 tools=$(readlink -f "$1")
 # shellcheck source=lib.sh
 . "$tools/tests/lib.sh"
@@ -17,7 +18,6 @@ deck_tree=$tools/tests/kit/lvs
 cells() { klayout -b -r "$tools/tests/cells.rb" "$@" || fail "cells.rb $*"; }
 report_of() { klayout -b -r "$tools/tests/reportcheck.rb" -rd report="$1" 2>&1; }
 lvsdb_of() { klayout -b -r "$tools/tests/lvsdbcheck.rb" -rd lvsdb="$1" 2>&1; }
-# shellcheck disable=SC2016 # the decks' own globals
 load_deck() { printf '%s\r\nload "%s"\r\n' "$2" "$3" > "$1"; }
 
 # A kit's cell with a test structure beside it: demo_res.gds holds the top cells demo_res and
@@ -30,8 +30,8 @@ klayout -b -r "$kit/kitdrc.drc" -rd input=demo_res.gds -rd topcell=demo_res -rd 
 by_hand=$(report_of byhand.lyrdb)
 printf '%s\n' "$by_hand" | grep -q '^top cell demo_res, 2 items$' || fail "the kit's deck by hand: $by_hand"
 refusal="the layout twotop.gds has 2 top cells \(demo_res, leftover_test\) and none of them is named: name the layout file as the cell to check, or set \\\$topcell = \"CELL\" in the project deck"
-# rules layout status line: the cell named as the layout or by the deck is checked, as by hand.
-while read -r rules layout expected line; do
+# rules layout status: the cell named as the layout or by the deck is checked, as by hand.
+while read -r rules layout expected; do
   run "DRCAA $rules on $layout" DRCAA "$rules" "$layout" err
   expect_status "$expected"
   if [ "$expected" -eq 0 ]; then
