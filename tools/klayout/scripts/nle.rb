@@ -49,10 +49,13 @@ Korax.adapter("NLE") do
   Korax.open_layout(lvs, layout, layout_name)
   Korax.give_kit_globals(results, lvs, Dir.pwd)
   $report ||= results.temporary(File.join(Dir.pwd, "#{output_name}.lvsdb"))
-  # By hand the kit's deck compares as well, with the schematic that lvs will take, when there is one.
-  Korax.by_hand("input" => Korax.shown(layout), "schematic" => for_lvs && Korax.shown(for_lvs.schematic),
-                "report" => Korax.shown(Korax.output_path(Dir.pwd, "#{output_name}.lvsdb")),
-                "topcell" => $topcell, "thr" => $thr)
+  # By hand a kit's deck compares as well, so the line is one only where NLE compares with the
+  # schematic that lvs will take; extracting alone has no counterpart by hand.
+  if for_lvs
+    Korax.by_hand("input" => Korax.shown(layout), "schematic" => Korax.shown(for_lvs.schematic),
+                  "report" => Korax.shown(Korax.output_path(Dir.pwd, "#{output_name}.lvsdb")),
+                  "topcell" => $topcell, "thr" => $thr)
+  end
   puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock
   for_lvs ? for_lvs.run_deck(lvs) : Korax.run_deck(lvs, deck)

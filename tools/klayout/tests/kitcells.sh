@@ -163,5 +163,9 @@ printf '%s\n' "$hand" | grep -Eqx "klayout -b -r $deck_tree/demo\.lvs -rd input=
 rm -f 711XX_extracted.cir
 sh -c "$hand" > /dev/null 2>&1 || fail "$what: the line by hand failed: $hand"
 [ "$(grep -c '^R' 711XX_extracted.cir 2>/dev/null)" = 2 ] || fail "$what: by hand the extraction holds no 2 devices"
+rm 711XX.NET
+run "NLE with the kit's deck, no schematic yet" NLE KITLVS 711XX 711XX
+expect_status 0
+! grep -q '^klayout ' 711XX.ext.log || fail "$what: extracting alone, the log has a line by hand: $(head -n 1 711XX.ext.log)"
 
 finish
