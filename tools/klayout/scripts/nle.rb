@@ -4,7 +4,9 @@
 # OUTPUT.l2n beside it keeps the extraction with its shapes, for the viewer's netlist browser.
 # A deck that also compares with a schematic (a kit's LVS deck) only extracts here, unless lvs
 # is to run the same deck on a schematic already at hand: then its comparison is kept for lvs.
-load File.join(File.dirname(File.expand_path(__FILE__)), "lvs.rb")
+require_relative "comparison"
+require_relative "reuse"
+require_relative "lvspage"
 
 Korax.adapter("NLE") do
   rules, layout_name, output_name = Korax.words
