@@ -9,49 +9,15 @@
 #           layout: "M$1 (NFET W=0.36 L=0.28)" or nil, schematic: "M1 (NFET W=0.4 L=0.28)" or nil,
 #           status: :values_differ, reasons: ["W: 0.36 in the layout, 0.4 in the schematic"])
 # layout and schematic are the texts shown for each side, nil for a side that has none.
-# status is one of STATUSES: :match, :alike (paired among several that look alike, a match all
+# status is one of :match, :alike (paired among several that look alike, a match all
 # the same), :values_differ, :classes_differ, :no_partner, :mismatch, :skipped (a circuit not
 # compared, since one inside it does not match). reasons are the comparison's own words on why,
 # each shown on a line of its own below the row or circuit. source is left to the comparison
-# (its own objects, for a picture); it is not part of the verdict and not kept.
-# to_h and Verdict.from_h turn a comparison into JSON-ready data and back.
+# (its own objects, for a picture); it is not part of the verdict.
 module Korax
   module Verdict
-    STATUSES = %i[match alike values_differ classes_differ no_partner mismatch skipped].freeze
-    KINDS = %w[net pin device instance].freeze
-
-    Row = Struct.new(:kind, :layout, :schematic, :status, :reasons, :source, keyword_init: true) do
-      def to_h
-        { "kind" => kind, "layout" => layout, "schematic" => schematic, "status" => status.to_s,
-          "reasons" => Array(reasons) }
-      end
-    end
-
-    Circuit = Struct.new(:layout, :schematic, :status, :reasons, :rows, :source, keyword_init: true) do
-      def to_h
-        { "layout" => layout, "schematic" => schematic, "status" => status.to_s, "reasons" => Array(reasons),
-          "rows" => Array(rows).map(&:to_h) }
-      end
-    end
-
-    # A comparison from what to_h made of it; ArgumentError for anything else.
-    def self.from_h(circuits)
-      Array(circuits).map do |circuit|
-        rows = Array(circuit.fetch("rows")).map do |row|
-          Row.new(kind: KINDS.find { |kind| kind == row.fetch("kind") } || raise(ArgumentError, "kind"),
-                  layout: row["layout"], schematic: row["schematic"], status: status_of(row["status"]),
-                  reasons: Array(row["reasons"]).map(&:to_s))
-        end
-        Circuit.new(layout: circuit["layout"], schematic: circuit["schematic"], status: status_of(circuit["status"]),
-                    reasons: Array(circuit["reasons"]).map(&:to_s), rows: rows)
-      end
-    rescue KeyError, TypeError, NoMethodError
-      raise ArgumentError, "not a comparison"
-    end
-
-    def self.status_of(name)
-      STATUSES.find { |status| status.to_s == name.to_s } or raise ArgumentError, "status #{name}"
-    end
+    Row = Struct.new(:kind, :layout, :schematic, :status, :reasons, :source, keyword_init: true)
+    Circuit = Struct.new(:layout, :schematic, :status, :reasons, :rows, :source, keyword_init: true)
 
     # The word for a status; a circuit's pairing among several alike concerns its nets.
     def self.word(status, circuit: false)

@@ -1,6 +1,6 @@
 # The verdict's wording under plain Ruby, without KLayout: the screen's columns and wrapping,
 # widths of names that are not ASCII, the summary's counts against the rows, the page's tables,
-# the comparison as data and back; and the comparison's reasons as a results database holds them.
+# and the comparison's reasons as a results database holds them.
 # Run: ruby verdict_test.rb
 require "minitest/autorun"
 require_relative "../scripts/verdict"
@@ -124,24 +124,9 @@ class VerdictTest < Minitest::Test
     assert_equal [["device", "R$2", "-", "no partner", [], false], ["net", "IN", "IN", "match", [], true],
                   ["device", "R$1", "R1", "values differ", ["R: 1 in the layout, 2 in the schematic"], false]], cells
     lone = circuit([], :no_partner, layout: nil)
-    assert_equal [lone, divider].map(&:to_h), V.page_order([divider, lone]).map(&:to_h)
+    assert_equal [lone, divider], V.page_order([divider, lone])
   end
 
-  def test_comparison_as_data_and_back
-    circuits = [divider("R2 (RES R=1500)", :values_differ, ["R: 1000 in the layout, 1500 in the schematic"]),
-                circuit([row("pin", nil, "µ", :no_partner)], :skipped, layout: nil, reasons: ["why"])]
-    data = circuits.map(&:to_h)
-    assert_equal data, V.from_h(data).map(&:to_h)
-    assert_equal screen(circuits), screen(V.from_h(data))
-    [nil, [{ "rows" => [{ "kind" => "wire", "status" => "match" }] }], [{ "status" => "bogus", "rows" => [] }],
-     [{ "status" => "match" }], ["text"]].each do |bad|
-      if bad.nil?
-        assert_equal [], V.from_h(bad)
-      else
-        assert_raises(ArgumentError, bad.inspect) { V.from_h(bad) }
-      end
-    end
-  end
 end
 
 class LvsdbReasonsTest < Minitest::Test
