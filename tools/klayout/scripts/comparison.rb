@@ -5,6 +5,7 @@ require_relative "lvsdeck"
 require_relative "pages"
 require_relative "schematic"
 require_relative "crossref"
+require_relative "extraction"
 
 module Korax
   # A copy of the schematic that the SPICE reader takes as meant: line 1 is the title and

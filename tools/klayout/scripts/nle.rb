@@ -26,17 +26,15 @@ Korax.adapter("NLE") do
   Korax.log_to(results, log)
   $input = layout
   Korax.default_threads
-  # The netlist and its shapes written; returns the lines that list the circuits.
-  write_extraction = lambda do |engine|
-    netlist = engine.extracted_netlist
+  # The extraction's shapes, as the engine has them.
+  write_shapes = ->(engine) { engine.lvs_data.write_l2n(results.for_klayout(shapes)) }
+  # The netlist written; returns the lines that list the circuits.
+  write_netlist = lambda do |netlist|
     if netlist.nil? || netlist.each_circuit.count == 0
       Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
     end
-    writer = RBA::NetlistSpiceWriter.new
-    writer.use_net_names = true
-    writer.with_comments = false
-    netlist.write(results.for_klayout(target), writer, "extracted by NLE from #{File.basename(layout)} with #{rules}")
-    engine.lvs_data.write_l2n(results.for_klayout(shapes))
+    Korax.write_spice(netlist, results.for_klayout(target), Korax.shown(target),
+                      "extracted by NLE from #{File.basename(layout)} with #{rules}")
     netlist.each_circuit_top_down.map do |circuit|
       devices = circuit.each_device.count
       nets = circuit.each_net.count
@@ -44,7 +42,7 @@ Korax.adapter("NLE") do
     end
   end
   lvs = if for_lvs
-          for_lvs.engine("NLE: #{deck}", log, write_extraction)
+          for_lvs.engine("NLE: #{deck}", log, write_shapes)
         else
           Korax.lvs_engine("NLE: #{deck}", extract_only: true)
         end
@@ -62,8 +60,13 @@ Korax.adapter("NLE") do
   Korax.start_clock
   for_lvs ? for_lvs.run_deck(lvs) : Korax.run_deck(lvs, deck)
   Korax.stop_at_deck_end("before it extracted anything") if Korax.deck_end && !lvs.korax_extracting
-  circuits = for_lvs&.circuits || write_extraction.call(lvs)
   for_lvs&.report(lvs)
+  extracted = for_lvs&.extraction(lvs)
+  unless extracted
+    extracted = lvs.extracted_netlist
+    write_shapes.call(lvs)
+  end
+  circuits = write_netlist.call(extracted)
   lvs._finish
   compared = for_lvs&.keep(kept)
   [target, shapes].each do |result|

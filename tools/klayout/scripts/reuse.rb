@@ -48,8 +48,6 @@ module Korax
 
     # The deck run by NLE with its comparison.
     class KeptRun
-      attr_reader :circuits
-
       def initialize(job, deck, extraction)
         @job = job
         @deck = deck
@@ -64,9 +62,10 @@ module Korax
         @job.schematic
       end
 
-      # The engine for the deck; write_extraction is called with it before the comparison begins,
-      # so that NLE's extraction is the deck's, not what aligning it with the schematic made of it.
-      def engine(description, log, write_extraction)
+      # The engine for the deck. The extraction is taken before the comparison begins, so that
+      # NLE's extraction is the deck's, not what aligning it with the schematic made of it;
+      # write_shapes is called with the engine then.
+      def engine(description, log, write_shapes)
         @log = log
         globals = Kept.option_globals(Kept.roles(@job.layout, @job.copy, @report, @job.results.temporary(log)))
         @run = Kept::Run.new(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
@@ -76,7 +75,8 @@ module Korax
         @before = Kept.key(@run, NO_READS)
         @reads = Reads.new(bound: [@job.layout])
         Korax.lvs_engine(description, before_compare: lambda { |engine|
-          @circuits = write_extraction.call(engine)
+          @extracted = engine.extracted_netlist&.dup
+          write_shapes.call(engine)
           begin
             @tops = Korax.pair_with_schematic(@job, @deck, engine)
           rescue Stop
@@ -88,6 +88,12 @@ module Korax
       # The deck run on the engine, what it reads noted for the key.
       def run_deck(engine)
         Reads.during(@reads) { Korax.run_deck(engine, @deck) }
+      end
+
+      # The extraction as it was taken before the comparison, with the top circuit's pins as the
+      # deck has made them by its end; nil when the deck never came to its comparison.
+      def extraction(engine)
+        @extracted && Korax.take_top_pins(@extracted, engine.netlist)
       end
 
       # Before the engine finishes: the comparison's database where the deck reports none itself,
