@@ -113,7 +113,38 @@ print(f"{sys.argv[2]}: steps 3 and 4 {steps:.2f} s (korax4 {step4:.2f} s of it),
 PY
 }
 
+# ratio WHAT WITHOUT WITH: step 4 without the second comparison, by netgen, and with it, timed
+# side by side (target: at most 1.1 times).
+ratio() {
+  hyperfine --warmup 1 --runs 10 --export-json netgen.json \
+    --command-name without "$2 > /dev/null" --command-name "with netgen" "$3 > /dev/null"
+  python3 - netgen.json "$1" <<'PY'
+import json, sys
+runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+print(f"{sys.argv[2]}: step 4 {runs['without']:.3f} s, with netgen {runs['with netgen']:.3f} s: "
+      f"{runs['with netgen'] / runs['without']:.2f} times (target: at most 1.1)")
+PY
+}
+
+# second WHAT: korax4 on the kept run of step 3, without the second comparison (the project as
+# measure left it) and with it, in a copy of the project whose control.lvs asks for it and whose
+# step 3 is run again there (control.lvs and the paths are bound in the kept run).
+second() {
+  with="../with-netgen.$$"
+  cp -r . "$with"
+  (
+    cd "$with"
+    printf '.deck KITLVS\r\n.netgen\r\n.end\r\n' > control.lvs
+    printf '\r\r' | KORAX3 > /dev/null && korax4 > step4.out
+    grep -q '^lvs: netgen agrees' step4.out || { cat step4.out; echo "netgen does not agree"; exit 1; }
+    grep -q '^lvs: the verdict of the run of step 3' step4.out || { cat step4.out; echo "lvs ran the deck again"; exit 1; }
+  ) || exit 1
+  ratio "$1" "cd . && korax4" "cd $with && korax4"
+  rm -rf "$with"
+}
+
 measure "the kit deck on big.gds" "$kit" big.gds big.cir
+second "the kit deck on big.gds, kept"
 
 # One cell, the demo divider, and a kit deck heavy on derived layers, as a kit's deck is on a
 # standard cell: the demo kit's deck taken in by an include line, then four hundred layers
@@ -136,3 +167,22 @@ sed 's/\r$//' sim/711xx.net | awk 'NR == 1 { print; print ".INC LVSMOD.21"; prin
 printf '* divider\n.SUBCKT 711XX IN MID 0\nR1 IN MID 1K\nR2 MID 0 1K\n.ENDS\n' > 711xx.cir
 cp ../matched.rb .
 measure "the demo cell with a deck heavy on layers" heavy.lvs 711xx.gds 711xx.cir
+second "the demo cell with a deck heavy on layers, kept"
+
+# Step 4 of the built-in comparison: the demo divider, and a sky130-shaped inverter whose
+# extraction and kit netlist are the tests' (tools/klayout/tests/netgen).
+mkdir ../demo
+cd ../demo
+"$source_dir/tools/klayout/make-demo" . > /dev/null
+sed 's/\r$//' sim/711xx.net | awk 'NR == 1 { print; print ".INC LVSMOD.21"; print ".SUBCKT SS"; next }
+  NR > 3 && toupper($0) != ".END" { print } END { print ".ENDS"; print ".END" }' > 711XX.NET
+NLE 700NLE 711XX 711XX > /dev/null
+printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
+grep -v '^\.netgen' control.lvs > plain.lvs
+ratio "the demo divider" "lvs plain.lvs 711XX.NET test.lay" "lvs control.lvs 711XX.NET test.lay"
+fixtures=$source_dir/tools/klayout/tests/netgen
+cp -r "$fixtures/inv.ext" "$fixtures/inv.cir" "$fixtures/cells" .
+printf '* run file\r\n.ext inv.ext\r\n.end\r\n' > inv.lay
+printf '.sch inv.cir\r\n.subckt sky130_fd_sc_hd__inv_1\r\n.end\r\n' > inv.lvs
+printf '.sch inv.cir\r\n.subckt sky130_fd_sc_hd__inv_1\r\n.netgen\r\n.end\r\n' > invng.lvs
+ratio "the sky130-shaped inverter" "lvs inv.lvs inv.cir inv.lay" "lvs invng.lvs inv.cir inv.lay"

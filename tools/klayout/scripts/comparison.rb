@@ -125,9 +125,10 @@ module Korax
   end
 
   # What lvs compares and where its results go, gathered from the command line, the control
-  # file and the run file.
+  # file and the run file. netgen: the program of the second comparison, netgen_setup its setup
+  # file (nil: made by lvs), netgen_extraction the extraction it compares.
   Run = Struct.new(:control, :schematic, :run, :extraction, :layout, :layout_name, :lvsdb, :results,
-                   :copy)
+                   :copy, :netgen, :netgen_setup, :netgen_extraction)
 
   # Pairs the layout's top circuit with the schematic's subcircuit in a deck's engine, and leaves
   # out what belongs to neither. Returns the two circuits' names.

@@ -7,7 +7,8 @@ module Korax
   # What ends a name or starts a parameter, a group or a quoted word on a .SUBCKT line.
   SPICE_SYNTAX = /[\s=(),"';]/
 
-  def self.write_spice(netlist, path, shown_as, title)
+  # The netlist written under the temporary name of the result final, and read back.
+  def self.write_spice(netlist, results, final, title)
     netlist.each_circuit do |circuit|
       bad = circuit.name[SPICE_SYNTAX] or next
       stop("the layout's cell #{circuit.name} cannot be named in a SPICE netlist " \
@@ -16,8 +17,12 @@ module Korax
     writer = RBA::NetlistSpiceWriter.new
     writer.use_net_names = true
     writer.with_comments = false
+    path = results.for_klayout(final)
     netlist.write(path, writer, title)
-    read_back(netlist, path, shown_as)
+    # A write that the disk refused, and that KLayout lost, is said as such.
+    results.written?(final)
+    read_back(netlist, path, shown(final))
+    path
   end
 
   # The file as the SPICE reader takes it: every circuit with its pins and devices.

@@ -43,6 +43,8 @@ module Korax
       bind.call("control #{File.expand_path(run.control)}", run.control)
       bind.call("deck #{File.expand_path(run.deck)}", run.deck)
       key[".ext"] = run.extraction.to_s
+      # The extraction as NLE wrote it in the run, which lvs's second comparison reads.
+      key["extraction"] = known.fetch("extraction") { digest(Korax.find(Dir.pwd, run.extraction).to_s) }
       key["globals"] = run.globals.join(" ")
       key["KLayout"] = run.klayout.to_s
       key["adapters"] = Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |f| File.binread(f) }.join)
@@ -86,6 +88,8 @@ module Korax
       names = Korax.lvs_names(*words)
       return nil unless names.control_path && names.run && names.extraction_name && names.layout
       control = Korax.read_control(names.control_path)
+      # A second comparison by netgen is made by lvs itself.
+      return nil if control.netgen
       deck = control.deck && Korax.deck_path(decks, control.deck)
       schematic = Korax.lvs_schematic(control, words[1])
       kept = deck && schematic && Korax.find(Dir.pwd, path(names.extraction_name))

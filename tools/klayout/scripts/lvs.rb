@@ -6,6 +6,7 @@
 require_relative "comparison"
 require_relative "reuse"
 require_relative "lvspage"
+require_relative "netgen"
 
 module Korax
   # The batch line's schematic is korax1's netlist under the layout's name, but korax1 writes
@@ -43,7 +44,48 @@ module Korax
       extraction or stop("extraction #{extraction_name} not found (NLE writes it when KORAX3 runs)")
     end
     copy = results.temporary(File.join(File.dirname(lvsdb), "#{File.basename(layout_name.tr("\\", "/"))}.schematic.cir"))
-    Run.new(control, schematic, run, extraction, layout, layout_name, lvsdb, results, copy)
+    job = Run.new(control, schematic, run, extraction, layout, layout_name, lvsdb, results, copy)
+    netgen_inputs(job) if control.netgen
+    job
+  end
+
+  # The second comparison's program and setup file, looked for before the first comparison runs.
+  # netgen has no native Windows build.
+  def self.netgen_inputs(job)
+    job.netgen = Paths.windows? ? nil : Netgen.program
+    job.netgen or stop("#{shown(job.control.path)} asks for a second comparison by netgen, which is not installed " \
+                       "(Debian package #{Netgen::PACKAGE})")
+    return if job.control.netgen.empty?
+    job.netgen_setup = find(File.dirname(job.control.path), job.control.netgen) or
+      stop("netgen's setup file #{job.control.netgen} named in #{shown(job.control.path)} not found")
+  end
+
+  # netgen's comparison of the extraction with the schematic's subcircuit, its report in the log;
+  # nil when control.lvs asks for none.
+  def self.second_comparison(job, layout_top, schematic_top)
+    return nil unless job.netgen
+    result = Netgen.compare(job.netgen, extraction: job.netgen_extraction, layout_top: layout_top,
+                                        schematic: job.schematic, schematic_top: schematic_top,
+                                        setup: job.netgen_setup, tolerances: job.control.tolerances,
+                                        find: ->(dir, name) { find(dir, name) })
+    $stdout.write(result.report)
+    result
+  rescue Netgen::Failed => e
+    stop("the second comparison, by netgen, did not run: #{e.message}")
+  end
+
+  # Both comparisons said: one line each, netgen's differences below its line, then the verdict,
+  # for the screen in place of the summary line of KLayout's alone.
+  def self.both_lines(matched, counts, second, layout_top, schematic_top)
+    word = ->(yes) { yes ? "MATCH" : "MISMATCH" }
+    lines = ["lvs: KLayout's comparison: #{word.call(matched)} (#{counts})",
+             "lvs: netgen's comparison: #{word.call(second.matched)}", *Netgen.screen_lines(second, screen_columns)]
+    if matched == second.matched
+      lines << "lvs: #{Verdict.summary(matched, layout_top, schematic_top, counts)}" << "lvs: netgen agrees"
+    else
+      lines << "lvs: DISAGREE - the two comparisons disagree: KLayout's says #{word.call(matched)}, netgen's says " \
+               "#{word.call(second.matched)}; the layout #{layout_top} is not shown to be the schematic #{schematic_top}"
+    end
   end
 
   # The built-in comparison of the extraction with the schematic, its verdict shown. The results
@@ -52,6 +94,7 @@ module Korax
   # match, the summary's counts, the two circuits' names and the page's tables and picture.
   def self.compare_extraction(job)
     log_to(job.results, "#{job.lvsdb}.log")
+    job.netgen_extraction = job.extraction
     extracted = read_netlist(job.extraction, shown(job.extraction))
     database = extraction_database(job, extracted)
     layout_netlist = database ? database.netlist : extracted
@@ -111,14 +154,22 @@ module Korax
     $report = job.results.for_klayout(job.lvsdb)
     default_threads
     say deck_comparison_line(job, deck)
-    kept = Reuse.kept_verdict(job, deck)
+    if job.netgen
+      # The kept comparison's extraction, which NLE wrote in the same run.
+      job.netgen_extraction = find(Dir.pwd, extraction_from_runfile(job.run))
+    end
+    kept = Reuse.kept_verdict(job, deck) if !job.netgen || job.netgen_extraction
     return kept if kept
     # Read here first, so that an error in the schematic names the user's file and its line,
     # not the copy that the deck reads (the copy keeps the schematic's lines where they are).
     read_netlist($schematic, shown(job.schematic))
     log_to(job.results, "#{job.lvsdb}.log")
     tops = nil
-    engine = lvs_engine("lvs: #{deck}", before_compare: ->(e) { tops = pair_with_schematic(job, deck, e) })
+    extracted = nil
+    engine = lvs_engine("lvs: #{deck}", before_compare: lambda { |e|
+      extracted = e.extracted_netlist&.dup if job.netgen
+      tops = pair_with_schematic(job, deck, e)
+    })
     open_layout(engine, job.layout, job.layout_name)
     give_kit_globals(job.results, engine, File.dirname(job.lvsdb))
     by_hand("input" => shown(job.layout), "schematic" => shown(job.schematic), "report" => shown(job.lvsdb),
@@ -133,6 +184,11 @@ module Korax
                                               results: job.results, beside: job.lvsdb)
     deck_verdict(job, [engine.netlist, engine.schematic], circuits).each { |line| say line }
     details = Pages.lvs_details(job, circuits, engine.lvs_data, matched: matched)
+    if extracted
+      # The extraction as NLE would write it, for netgen.
+      job.netgen_extraction = write_spice(take_top_pins(extracted, engine.netlist), job.results,
+                                          "#{job.lvsdb}.netgen.cir", "extracted by lvs")
+    end
     engine._finish
     [matched, Verdict.counts(circuits), *tops, details]
   end
@@ -145,16 +201,23 @@ Korax.adapter("lvs") do
     job.control.deck ? Korax.compare_with_deck(job) : Korax.compare_extraction(job)
   page = Korax::Pages.page_path(job.lvsdb)
   pages = Korax::Pages.lvs_files(job)
+  second = Korax.second_comparison(job, layout_top, schematic_top)
   unless Korax::Reuse.page_restored?
     Korax::Pages.lvs(pages, job, details, matched: matched, summary: counts, tops: [layout_top, schematic_top])
   end
+  Korax::Pages.second_comparison(job, matched, second) if second
   Korax.finished("#{Korax.shown(page)} drawn")
   written = job.results.commit(job.lvsdb)
   pages.commit
   log = Korax.keep_log
   job.results.discard
 
-  Korax.lvs_closing_lines(job, matched, counts, [layout_top, schematic_top], written: written,
-                          log: log && File.size?(log) ? log : nil).each { |line| Korax.say line }
+  lines = Korax.lvs_closing_lines(job, matched && (second.nil? || second.matched), counts,
+                                  [layout_top, schematic_top], written: written, log: log && File.size?(log) ? log : nil)
+  if second
+    lines = Korax.both_lines(matched, counts, second, layout_top, schematic_top) + lines.drop(1)
+    matched &&= second.matched
+  end
+  lines.each { |line| Korax.say line }
   exit(matched ? 0 : 1)
 end

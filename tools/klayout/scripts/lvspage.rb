@@ -40,14 +40,36 @@ module Korax
       files.write("LVS of #{job.layout_name}: #{matched ? "MATCH" : "MISMATCH"}", body + details)
     end
 
+    # netgen's comparison added to the page drawn (or kept) for KLayout's: what it says, whether
+    # the two agree, and its table of what differs.
+    def self.second_comparison(job, matched, second)
+      page = job.results.temporary(page_path(job.lvsdb))
+      word = ->(yes) { yes ? "MATCH" : "MISMATCH" }
+      said = if matched == second.matched
+               "netgen agrees: #{word.call(matched)}."
+             else
+               "The two comparisons disagree: KLayout's says #{word.call(matched)}, netgen's says " \
+                 "#{word.call(second.matched)}."
+             end
+      section = %(<h2>Second comparison, by netgen: #{word.call(second.matched)}</h2>\n<p class="verdict">#{html(said)}</p>\n)
+      second.differing.each { |circuit| section << lvs_circuit(circuit, table: "netgen") }
+      text = File.read(page)
+      # The page's title says what the two say together.
+      unless matched == second.matched
+        text = text.gsub(%r{(<(title|h1)>[^<]*: )(?:MATCH|MISMATCH)(</\2>)}) { "#{$1}DISAGREE#{$3}" }
+      end
+      at = text.index("<h2>") || text.rindex("</body>")
+      File.write(page, text.insert(at, section))
+    end
+
     # A circuit pair's table as the verdict words it, each row's reasons beside its verdict.
-    def self.lvs_circuit(circuit)
+    def self.lvs_circuit(circuit, table: "pairs")
       title, reasons, rows = Verdict.table(circuit)
       cells = rows.map do |kind, layout, schematic, verdict, why, corresponds|
         %(<tr#{corresponds ? "" : ' class="bad"'}><td>#{html(kind)}</td><td>#{html(layout)}</td>) +
           %(<td>#{html(schematic)}</td><td>#{html(verdict)}</td><td>#{why.map { |r| html(r) }.join("<br> ")}</td></tr>\n)
       end
-      "<h2>#{html(title)}</h2>\n#{reasons.map { |r| "<p>#{html(r)}</p>\n" }.join}<table class=\"pairs\">\n" \
+      "<h2>#{html(title)}</h2>\n#{reasons.map { |r| "<p>#{html(r)}</p>\n" }.join}<table class=\"#{table}\">\n" \
         "<tr><th>Kind</th><th>Layout</th><th>Schematic</th><th>Verdict</th><th>Why</th></tr>\n#{cells.join}</table>\n"
     end
 

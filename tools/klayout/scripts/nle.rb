@@ -33,8 +33,7 @@ Korax.adapter("NLE") do
     if netlist.nil? || netlist.each_circuit.count == 0
       Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
     end
-    Korax.write_spice(netlist, results.for_klayout(target), Korax.shown(target),
-                      "extracted by NLE from #{File.basename(layout)} with #{rules}")
+    Korax.write_spice(netlist, results, target, "extracted by NLE from #{File.basename(layout)} with #{rules}")
     netlist.each_circuit_top_down.map do |circuit|
       devices = circuit.each_device.count
       nets = circuit.each_net.count

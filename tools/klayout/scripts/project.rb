@@ -86,12 +86,13 @@ module Korax
     File.binread(path).split(/\r?\n/, -1).tap { |l| l.pop if l.last&.empty? }
   end
   # What a control file holds: the schematic when it overrides the batch line's, its
-  # subcircuit, the parameter tolerances, and the LVS deck that replaces the built-in comparison.
-  Control = Struct.new(:path, :schematic, :subcircuit, :tolerances, :deck)
+  # subcircuit, the parameter tolerances, the LVS deck that replaces the built-in comparison, and
+  # the second comparison by netgen: nil for none, "" with a setup made by lvs, else its setup file.
+  Control = Struct.new(:path, :schematic, :subcircuit, :tolerances, :deck, :netgen)
   Tolerance = Struct.new(:device_class, :parameter, :absolute, :relative, :text)
 
   def self.read_control(path)
-    control = Control.new(path, nil, "SS", [], nil)
+    control = Control.new(path, nil, "SS", [], nil, nil)
     lines(path).each_with_index do |raw, index|
       line = raw.strip
       next if line.empty? || line.start_with?("*")
@@ -110,10 +111,13 @@ module Korax
       when ".tol"
         values.size == 3 or stop("#{where}: .tol takes a device class, a parameter and a tolerance")
         control.tolerances << read_tolerance(where, *values)
+      when ".netgen"
+        values.size <= 1 or stop("#{where}: .netgen takes at most one setup file name")
+        control.netgen = values[0].to_s
       when ".end"
         break
       else
-        stop("#{where}: #{keyword} is not a control keyword (.sch, .subckt, .tol, .deck, .end)")
+        stop("#{where}: #{keyword} is not a control keyword (.sch, .subckt, .tol, .deck, .netgen, .end)")
       end
     end
     control

@@ -116,7 +116,8 @@ module Korax
         return false if @tops.nil? || @matched.nil? || !File.file?(@report)
         why = @reads.unbound and
           return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
-        key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known))
+        key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known,
+                                                        "extraction" => Kept.digest(@job.results.temporary(@job.extraction))))
         $stdout.flush
         log = Korax.tidied(Korax.with_hand_line(File.binread(@job.results.temporary(@log))))
         parts = { "database" => File.binread(@report), "log" => log }
