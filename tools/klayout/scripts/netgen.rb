@@ -293,7 +293,7 @@ module Korax
     # What netgen found to differ, for a screen of width columns: set in below the line that
     # says netgen's verdict, apart from KLayout's rows.
     def self.screen_lines(result, width)
-      Verdict.screen_lines(result.differing, width - 2).map { |line| "  #{line}" }
+      Verdict.screen_lines(result.differing, width - 4).map { |line| "    #{line}" }
     end
 
     # Compares the extraction (its circuit layout_top) with the schematic (its subcircuit

@@ -42,8 +42,8 @@ class NetgenTest < Minitest::Test
 
   def test_a_parameter_that_differs_has_both_values_on_the_screen
     lines = Netgen.screen_lines(report("values_differ"), 80)
-    assert_equal "  circuit top = SS: MISMATCH", lines.first
-    assert_match(/\A    device +RES\$1 = r2  values differ\z/, lines[1])
+    assert_equal "    circuit top = SS: MISMATCH", lines.first
+    assert_match(/\A      device +RES\$1 = r2  values differ\z/, lines[1])
     assert_match(/\A +value: 1000.0 in the layout, 1500.0 in the schematic\z/, lines[2])
     assert_empty Netgen.screen_lines(report("inv_match"), 80)
   end
