@@ -1,6 +1,7 @@
 # What the three adapters share: their arguments, the project's files (project.rb), results
 # that never take the place of another file, KLayout's log kept apart from the short progress
 # lines of the screen, and the one-line error report on the screen.
+require "digest"
 require "fileutils"
 require_relative "project"
 load File.join(File.dirname(File.expand_path(__FILE__)), "results.rb")
@@ -14,26 +15,26 @@ module Korax
 
   def self.say(line)
     end_progress
-    @screen.puts(line)
+    on_screen { @screen.puts(line) }
   end
 
   # A line that counts stages as they finish: rewritten in place on a terminal, elsewhere shown
   # once, whole, when the next line comes.
   def self.progress(line)
     # Blanks over what is left of a longer line before it.
-    @screen.print("\r#{line.ljust(@progress.to_s.size)}") if @screen.tty?
+    on_screen { @screen.print("\r#{line.ljust(@progress.to_s.size)}") } if @screen.tty?
     @progress = line
   end
 
   def self.end_progress
-    return unless @progress
-    @screen.print(@screen.tty? ? "\n" : "#{@progress}\n")
+    return unless (line = @progress)
     @progress = nil
+    on_screen { @screen.print(@screen.tty? ? "\n" : "#{line}\n") }
   end
 
   # Runs the adapter body; every error ends in one line on the error output, never a traceback.
   # A signal is not caught: KLayout ends on it, and the starter removes what the run wrote. The
-  # starter learns of the ordinary end, the body's or lvs's exit with its verdict.
+  # starter learns of the ordinary end, the body's or lvs's exit with its verdict (../RUNS.md).
   def self.adapter(name)
     @name = name
     yield
@@ -229,6 +230,21 @@ module Korax
     @since = Process.clock_gettime(Process::CLOCK_MONOTONIC)
   end
 
+  # The comment line below the title of NLE's extraction that says what it was made from, so
+  # that lvs tells an extraction of an earlier layout from one of the layout there now.
+  MADE_FROM = /\A\* made from the layout (.+), sha256 ([0-9a-f]{64})\s*\z/
+
+  def self.made_from(layout)
+    "* made from the layout #{shown(layout)}, sha256 #{Digest::SHA256.file(layout).hexdigest}"
+  end
+
+  # The layout, as NLE named it, and its digest then, of the extraction at path; nil when its
+  # head does not say.
+  def self.extraction_made_from(path)
+    head = File.open(path, "rb") { |file| [file.gets, file.gets] }
+    head.compact.each { |line| (found = line.chomp.match(MADE_FROM)) and return found.captures }
+    nil
+  end
 end
 
 load File.join(File.dirname(File.expand_path(__FILE__)), "deck.rb")

@@ -56,7 +56,7 @@ module Korax
       included = true
       name = interpolated(match[1].sub(/\A(["'])(.*)\1\z/, '\2'))
       part = name.start_with?("/") ? name : File.join(File.dirname(path), name)
-      File.file?(part) or stop("#{shown(path)} line #{number} includes #{name}, which is not found")
+      input_file?(part) or stop("#{shown(path)} line #{number} includes #{name}, which is not found")
       full = File.expand_path(part)
       within.include?(full) and stop("#{shown(path)} line #{number} includes #{name}, which includes it again")
       part_lines, part_origins = expand(part, deck_text(part), within + [File.expand_path(path)])
@@ -141,7 +141,7 @@ module Korax
       return super unless file.to_s =~ DECK_FILE
       base = Korax.current_deck
       path = File.expand_path(file.to_s, base ? File.dirname(base) : Dir.pwd)
-      File.file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
+      Korax.input_file?(path) or Korax.stop("the deck #{Korax.shown(base || path)} loads #{file}, which is not found")
       Korax.run_deck(self, path)
       true
     end

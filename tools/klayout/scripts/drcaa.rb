@@ -44,8 +44,9 @@ Korax.adapter("DRCAA") do
   report = Korax.output_path(Dir.pwd, report_name)
   log = "#{report}.log"
   page = Korax::Pages.page_path(report)
-  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log, page])
-  Korax::Pages.clear_pictures(page)
+  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log, page]) do
+    Korax::Pages.clear_pictures(page)
+  end
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
   Korax.say "DRCAA: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"

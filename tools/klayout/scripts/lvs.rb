@@ -24,8 +24,9 @@ module Korax
   def self.gather(control_file, schematic_name, run_file)
     names = lvs_names(control_file, schematic_name, run_file)
     control_path, run, extraction_name, extraction, layout_name, layout_file, layout, lvsdb = names.to_a
-    results = Results.new("lvs", names.inputs(schematic_name), names.finals)
-    Pages.clear_pictures(Pages.page_path(lvsdb))
+    results = Results.new("lvs", names.inputs(schematic_name), names.finals) do
+      Pages.clear_pictures(Pages.page_path(lvsdb))
+    end
 
     control_path or stop("control file #{control_file} not found")
     control = read_control(control_path)
@@ -93,6 +94,7 @@ module Korax
   # the extraction, used when it holds the very netlist of the extraction. Returns whether they
   # match, the summary's counts, the two circuits' names and the page's tables and picture.
   def self.compare_extraction(job)
+    refuse_stale_extraction(job.extraction)
     log_to(job.results, "#{job.lvsdb}.log")
     job.netgen_extraction = job.extraction
     extracted = read_netlist(job.extraction, shown(job.extraction))
@@ -126,6 +128,17 @@ module Korax
     Verdict.screen_lines(circuits, screen_columns).each { |line| say line }
     [matched, Verdict.counts(circuits), layout_top.name, schematic_top.name,
      Pages.lvs_details(job, circuits, database, matched: matched)]
+  end
+
+  # An extraction that NLE made of a layout that has changed since compares the earlier layout:
+  # refused, with the layout named. One that does not say what it was made from, or whose layout
+  # is gone, is compared as it is.
+  def self.refuse_stale_extraction(extraction)
+    name, digest = extraction_made_from(extraction)
+    layout = name && find(Dir.pwd, name) or return
+    return if Digest::SHA256.file(layout).hexdigest == digest
+    stop("#{shown(extraction)} is the extraction of an earlier #{shown(layout)} (the layout has changed " \
+         "since); run KORAX3 again")
   end
 
   # NLE's extraction database beside the extraction, when its netlist is the extraction's.

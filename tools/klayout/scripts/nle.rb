@@ -20,6 +20,8 @@ Korax.adapter("NLE") do
   kept = Korax.output_path(Dir.pwd, Korax::Kept.path("#{output_name}.ext"))
   results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log, kept])
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
+  # Of the layout as the deck reads it, before it runs.
+  made_from = Korax.made_from(layout)
 
   Korax.say "NLE: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
   for_lvs = Korax::Reuse.plan(deck, layout, layout_name, output_name, target, results)
@@ -33,7 +35,8 @@ Korax.adapter("NLE") do
     if netlist.nil? || netlist.each_circuit.count == 0
       Korax.stop("the rule deck #{Korax.shown(deck)} extracts nothing (it connects no layers and makes no devices)")
     end
-    Korax.write_spice(netlist, results, target, "extracted by NLE from #{File.basename(layout)} with #{rules}")
+    Korax.write_spice(netlist, results, target,
+                      "extracted by NLE from #{File.basename(layout)} with #{rules}\n#{made_from}")
     netlist.each_circuit_top_down.map do |circuit|
       devices = circuit.each_device.count
       nets = circuit.each_net.count

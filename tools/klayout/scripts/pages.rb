@@ -115,7 +115,7 @@ module Korax
       own = Korax.find(File.dirname(layout), File.basename(layout).sub(/\.[^.]*\z/, "") + ".lyp")
       return own if own
       all = Dir.children(Dir.pwd).select { |entry| entry.downcase.end_with?(".lyp") }.sort
-      return File.join(Dir.pwd, all.first) if all.size == 1
+      return Korax.find(Dir.pwd, all.first) if all.size == 1
       puts "pages: #{all.size} .lyp files here and none named as the layout; KLayout's default colours" if all.size > 1
       nil
     end

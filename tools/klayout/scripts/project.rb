@@ -20,8 +20,37 @@ module Korax
   # A path as the project names it: DOS style (backslashes, a drive C:) or host style, relative
   # to dir (Paths says what a drive means on each host). Each component is looked up without
   # regard to letter case: an entry spelled as given wins, otherwise the first entry in byte
-  # order that differs only in case. Returns the host path of the existing entry, or nil.
+  # order that differs only in case. Returns the host path of the existing file, or nil.
   def self.find(dir, name)
+    path = entry(dir, name)
+    path && input_file?(path) ? path : nil
+  end
+
+  # What an entry that is no file is, for the line that refuses it.
+  NOT_FILES = { "directory" => "a folder", "fifo" => "a named pipe", "characterSpecial" => "a device",
+                "blockSpecial" => "a device", "socket" => "a socket" }.freeze
+
+  # Whether path is a file to read. An entry there that is no file (a named pipe, a device, a
+  # folder) is refused with one line, for reading it could wait for ever or read what is no
+  # input; one met before the results of an earlier run are gone is refused once they are.
+  def self.input_file?(path)
+    return true if File.file?(path)
+    kind = NOT_FILES.fetch(File.ftype(path), "no file")
+    line = "#{shown(path)} is #{kind}#{kind == "no file" ? "" : ", not a file"}"
+    @results&.began? ? stop(line) : (@not_a_file ||= line)
+    false
+  rescue SystemCallError # nothing there, or a link to nothing
+    false
+  end
+
+  # Refuses the first entry that was named as an input and is no file, now that nothing of an
+  # earlier run is left.
+  def self.refuse_noted_input
+    stop(@not_a_file) if @not_a_file
+  end
+
+  # The host path of the entry, of any kind, that name finds in dir, or nil.
+  def self.entry(dir, name)
     return nil if name.to_s.empty?
     path, parts = Paths.split(name, dir)
     parts.each do |part|
@@ -45,13 +74,14 @@ module Korax
       return nil unless entry
       path = File.join(path, entry)
     end
-    File.file?(path) ? path : nil
+    path
   end
 
   # Where an output file named name goes in dir: an existing file of that name in any letter
   # case is replaced, otherwise the file is created as named (DOS separators allowed).
   def self.output_path(dir, name)
-    find(dir, name) || Paths.resolve(dir, name)
+    path = entry(dir, name)
+    path && File.file?(path) ? path : Paths.resolve(dir, name)
   end
 
   # name with the extension ext added when it has none of its own ("700DRC" -> "700DRC.rul").

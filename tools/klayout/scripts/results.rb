@@ -34,9 +34,10 @@ module Korax
   end
 
   # The results of one run. The starter's list (the file $temps) is told each temporary name as
-  # it is taken ("temp PATH"), each result put in place ("result PATH") and, by the adapter, the
-  # run's ordinary end ("done"): whatever is unfinished when KLayout ends is removed, and when a
-  # signal or a crash ended the run early, its results go as well.
+  # it is taken ("temp PATH"), the moment that nothing of an earlier run is left ("began"), each
+  # result put in place ("result PATH") and, by the adapter, the run's ordinary end ("done"):
+  # whatever is unfinished when KLayout ends is removed, and when a signal or a crash ended the
+  # run early, its results go as well (../RUNS.md).
   class Results
     # What a temporary name holds until the result is written into it. KLayout (0.28) loses the
     # error of the last block of a file it writes, and then puts back the file that it had found
@@ -58,10 +59,19 @@ module Korax
         end
       end
       Korax.results = self
-      # Results of an earlier run go first, so that a failed or interrupted run leaves none.
+      # Results of an earlier run go first, so that a failed or interrupted run leaves none; the
+      # block removes what else of them the adapter has (a page's pictures).
       finals.each do |final|
         Korax.on_disk(Korax.shown(final), "remove the earlier") { File.delete(final) if File.exist?(final) }
       end
+      yield if block_given?
+      began
+      Korax.refuse_noted_input
+    end
+
+    # Whether nothing of an earlier run is left.
+    def began?
+      @began
     end
 
     # known_as: the result the user knows a scratch file by, when final is none of the user's
@@ -141,12 +151,26 @@ module Korax
       @committed.clear
     end
 
-    # Tells the starter the run ended as it should: its results stand.
+    # Tells the starter the run ended as it should: its results stand. A run that a signal
+    # reached never says so.
     def done
-      list("done")
+      list("done") unless Korax.interrupted?
+    end
+
+    # Tells the starter that a signal came, where nothing ended KLayout at once.
+    def interrupted
+      list("interrupted")
     end
 
     private
+
+    # Tells the starter that nothing of an earlier run is left, and lets the signals through
+    # that it held back until now.
+    def began
+      Korax.let_signals_through
+      @began = true
+      list("began")
+    end
 
     def known_as(final)
       @known_as.fetch(final, final)
@@ -156,6 +180,45 @@ module Korax
       return if $temps.to_s.empty?
       File.open($temps.to_s, "a") { |file| words.each_slice(2) { |entry| file.puts(entry.join(" ")) } }
     end
+  end
+
+  # The signals that end a run from outside.
+  SIGNALS = %w[INT TERM HUP].freeze
+
+  # From here on a signal ends the run. Those that the starter held back (KLayout, or the plain
+  # Ruby of the kept verdict, starts with them ignored) now end it at once, out of reach of any
+  # Ruby code that could swallow them. Where nothing held them back (Windows) a signal is raised
+  # as Ruby raises it, and noted.
+  def self.let_signals_through
+    SIGNALS.each do |name|
+      # Held back by the starter, or ending KLayout at once already.
+      next if %w[IGNORE SYSTEM_DEFAULT].include?(Signal.trap(name, "SYSTEM_DEFAULT"))
+      Signal.trap(name) { interrupted(name) }
+    rescue ArgumentError # a signal that the host does not have
+      nil
+    end
+  end
+
+  def self.interrupted(name)
+    @interrupted = true
+    @results&.interrupted
+    raise name == "INT" ? Interrupt : SignalException.new(name)
+  end
+
+  def self.interrupted?
+    @interrupted
+  end
+
+  # What the user calls the adapter's screen when it is redirected.
+  SCREEN = "the standard output"
+
+  # Runs the block, which writes to the screen; a refusal (the output redirected to a full disk,
+  # a pipe closed) ends the adapter with the line that says so.
+  def self.on_screen
+    yield
+  rescue SystemCallError, IOError => e
+    errno = errno_of(e) or raise
+    stop(disk_refusal(errno, SCREEN))
   end
 
   # The data of a file, or of the files in a folder, on the disk.
