@@ -5,7 +5,10 @@
 // names: its words, each in brackets. KORAX_KLAYOUT_STATUS, when set, is the status it ends
 // with, as a script that stopped half-way: its one result unfinished under a temporary name,
 // listed in the starter's temps file as the scripts list one ("temp PATH", with forward slashes,
-// as Ruby names paths on Windows). A run to its end notes "done" in that file, as the scripts do.
+// as Ruby names paths on Windows), and with it the entries that KORAX_KLAYOUT_LIST holds (words
+// apart by blanks, "interrupted" as a script notes Ctrl-C). A run to its end notes "done" in
+// that file, as the scripts do.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,7 +129,15 @@ int main(int argc, char** argv) {
     put(unfinished, "half a result\n", written);
     for (char& c : unfinished)
       if (c == '\\') c = '/';
-    std::ofstream(asked.variable("temps"), std::ios::app) << "temp " << unfinished << "\n";
+    std::ofstream list(asked.variable("temps"), std::ios::app);
+    list << "temp " << unfinished << "\n";
+    if (const char* entries = std::getenv("KORAX_KLAYOUT_LIST")) {
+      std::string words = entries;
+      for (std::size_t at = 0, blank; at < words.size(); at = blank + 1) {
+        blank = std::min(words.find(' ', at), words.size());
+        if (blank > at) list << words.substr(at, blank - at) << "\n";
+      }
+    }
     return std::atoi(status);
   }
   std::vector<std::string> written;

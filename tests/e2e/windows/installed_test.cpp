@@ -350,18 +350,25 @@ TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.output, "usage: DRCAA RULES LAYOUT REPORT\n");
   const std::string ctrlc = "-1073741510";  // STATUS_CONTROL_C_EXIT
-  for (const auto& [klayout, status, said] : std::vector<std::tuple<std::string, int, std::string>>{
-           {"1", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
-           {"2", 2, ""},
-           {ctrlc, 2, "lvs: interrupted; no result written\n"}}) {
+  // KLayout's status | what the script listed besides its unfinished file | status | the line
+  for (const auto& [klayout, listed, status, said] :
+       std::vector<std::tuple<std::string, std::string, int, std::string>>{
+           {"1", "", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
+           {"-1073741819", "", 2,  // STATUS_ACCESS_VIOLATION, a crash
+            "lvs: KLayout ended with status -1073741819 before lvs finished; no result written\n"},
+           {"2", "", 2, ""},
+           {ctrlc, "", 2, "lvs: interrupted; no result written\n"},
+           // Ctrl-C that the script's Ruby noted: no "done" after it, whatever KLayout did then.
+           {"0", "interrupted", 2, "lvs: interrupted; no result written\n"},
+           {"2", "interrupted", 2, "lvs: interrupted; no result written\n"}}) {
     run stopped = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
-                          {"KORAX_KLAYOUT_STATUS=" + klayout});
+                          {"KORAX_KLAYOUT_STATUS=" + klayout, "KORAX_KLAYOUT_LIST=" + listed});
     EXPECT_EQ(stopped.status, status) << klayout;
     EXPECT_EQ(stopped.output, said) << klayout;
     EXPECT_FALSE(fs::exists(home.file(".result.tmp"))) << klayout;
   }
   const std::string lvs = klayoutcall("lvs.rb", "lvs", {"control.lvs", "711XX.net", "test.lay"});
-  EXPECT_EQ(calls(), (lines{lvs, lvs, lvs}));
+  EXPECT_EQ(calls(), (lines{lvs, lvs, lvs, lvs, lvs, lvs}));
 
   fs::rename(klayoutfolder(), drivec() / "Program Files" / "KLayout.away");
   for (const auto& [adapter, words] : std::vector<std::pair<std::string, std::vector<std::string>>>{

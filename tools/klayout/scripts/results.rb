@@ -191,9 +191,10 @@ module Korax
   # as Ruby raises it, and noted.
   def self.let_signals_through
     SIGNALS.each do |name|
-      # Held back by the starter, or ending KLayout at once already.
-      next if %w[IGNORE SYSTEM_DEFAULT].include?(Signal.trap(name, "SYSTEM_DEFAULT"))
-      Signal.trap(name) { interrupted(name) }
+      # Held back by the starter, or ending KLayout at once already. The handler comes first,
+      # so that no instant lets a signal end plain Ruby unsaid.
+      previous = Signal.trap(name) { interrupted(name) }
+      Signal.trap(name, "SYSTEM_DEFAULT") if %w[IGNORE SYSTEM_DEFAULT].include?(previous)
     rescue ArgumentError # a signal that the host does not have
       nil
     end

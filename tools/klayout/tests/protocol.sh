@@ -8,6 +8,7 @@
 # the run there; nothing unfinished and no process left. Also: inputs that are no files, the
 # standard output on a full disk, and an extraction of a layout that has changed since.
 # Usage: protocol.sh TOOLS_DIR
+# shellcheck disable=SC2016 # the decks' and the hook's own $ words stay as written
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
 
@@ -139,9 +140,15 @@ attempt() {
     [ "$status" -eq "$expected" ] || [ "$status" -eq "$ordinary" ] ||
       case_fail "$what: status $status behind the adapter's last line"
     for file in $results; do
-      if [ -e "$scratch/$where.has/$file" ] && ! [ "$file" -nt "$dir.before" ]; then
+      if [ -e "$scratch/$where.has/$file" ] && [ -z "$(find "$file" -prune -newer "$dir.before")" ]; then
         case_fail "$what: $file is not this run's, though the last line says the run ended"
       fi
+    done
+  elif [ -z "$last" ] && [ "$status" -eq $((128 + $(signum "$signal"))) ]; then
+    # The signal ended a program that had not yet taken it over (lvs handing over to the
+    # starter, RUNS.md): no line, and nothing may be left either.
+    for file in $results; do
+      [ ! -e "$file" ] || case_fail "$what: $file is there after an end by the signal"
     done
   else
     case_fail "$what: the last line is neither the interruption nor the adapter's; output:

@@ -57,15 +57,23 @@ set status=%errorlevel%
 rem The list names each unfinished file ("temp PATH"), each result put in place ("result PATH")
 rem and the run's ordinary end ("done"): a run cut short before it, not ended by the adapter's
 rem own refusal (status 2, which leaves only the log its line names), keeps no result.
+rem The script lists "interrupted" where Ctrl-C reached its Ruby, and then never "done"; KLayout
+rem ended by Ctrl-C or Ctrl-Break before the end ends with STATUS_CONTROL_C_EXIT (..\RUNS.md).
 set "finished="
-for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do if "%%a"=="done" set "finished=yes"
+set "interrupted="
+for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do (
+  if "%%a"=="done" set "finished=yes"
+  if "%%a"=="interrupted" set "interrupted=yes"
+)
+if not defined finished if "%status%"=="-1073741510" set "interrupted=yes"
 set "cut="
+if defined interrupted set "cut=yes"
 if not defined finished if not "%status%"=="2" set "cut=yes"
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do call :entry "%%a" "%%b"
 del /f /q "%temps%" >nul 2>&1
-rem KLayout ended by Ctrl-C or Ctrl-Break (STATUS_CONTROL_C_EXIT), or on its own before the
-rem script's end (a crash, a failure outside the script).
-if not defined finished if "%status%"=="-1073741510" (
+rem Interrupted, or KLayout ended on its own before the script's end (a crash, a failure
+rem outside the script).
+if defined interrupted (
   echo %name%: interrupted; no result written>&2
   exit /b 2
 )
