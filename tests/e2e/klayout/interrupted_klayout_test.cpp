@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -47,9 +48,8 @@ TEST(InterruptedKlayout, SigtermToKorax2LeavesNoReportOfThisRunOrAnEarlierOne) {
     EXPECT_FALSE(end.exited) << end.describe() << run.term.dump();
     EXPECT_EQ(end.signal, SIGTERM) << end.describe();
     for (const std::string result : {"err.lyrdb", "err.lyrdb.log", "err.html", "err_files"})
-      EXPECT_FALSE(std::filesystem::exists(run.project.file(result)))
-          << result << " is there\n"
-          << run.term.dump();
+      EXPECT_FALSE(std::filesystem::exists(run.project.file(result))) << result << " is there\n"
+                                                                      << run.term.dump();
     run.expectrestored();
   }
 }

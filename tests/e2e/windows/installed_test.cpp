@@ -353,7 +353,8 @@ TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   // KLayout's status | what the script listed besides its unfinished file | status | the line
   for (const auto& [klayout, listed, status, said] :
        std::vector<std::tuple<std::string, std::string, int, std::string>>{
-           {"1", "", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
+           {"1", "", 2,
+            "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
            {"-1073741819", "", 2,  // STATUS_ACCESS_VIOLATION, a crash
             "lvs: KLayout ended with status -1073741819 before lvs finished; no result written\n"},
            {"2", "", 2, ""},
