@@ -68,15 +68,12 @@ case_fail() {
   echo x >> "$failed"
 }
 
-# ready PID SIGNAL: whether the adapter's program has taken over the signal: the starter has
-# set its trap; the kept lvs run under plain Ruby, whose interpreter catches the signal from its
-# own start, has begun (it asks KLayout its version first thing).
+# ready PID SIGNAL: whether the adapter's starter has set its trap for the signal.
 ready() {
   mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
   [ -n "$mask" ] || return 1
   mask=${mask#????????}
-  [ $((0x$mask >> ($(signum "$2") - 1) & 1)) -eq 1 ] || return 1
-  [ "$(cat "/proc/$1/comm" 2>/dev/null)" != ruby ] || [ -n "$(cat /proc/"$1"/task/*/children 2>/dev/null)" ]
+  [ $((0x$mask >> ($(signum "$2") - 1) & 1)) -eq 1 ]
 }
 
 # attempt CASE INDEX SIGNAL TARGET DELAY_MS [ENV...]: runs adapter INDEX in a copy of its project
@@ -143,12 +140,6 @@ attempt() {
       if [ -e "$scratch/$where.has/$file" ] && [ -z "$(find "$file" -prune -newer "$dir.before")" ]; then
         case_fail "$what: $file is not this run's, though the last line says the run ended"
       fi
-    done
-  elif [ -z "$last" ] && [ "$status" -eq $((128 + $(signum "$signal"))) ]; then
-    # The signal ended a program that had not yet taken it over (lvs handing over to the
-    # starter, RUNS.md): no line, and nothing may be left either.
-    for file in $results; do
-      [ ! -e "$file" ] || case_fail "$what: $file is there after an end by the signal"
     done
   else
     case_fail "$what: the last line is neither the interruption nor the adapter's; output:
@@ -331,13 +322,9 @@ TABLE
 
 # The standard output on a full disk: one line on the error output that names it as the user
 # knows it, status 2, no result but a log that the line names; the built-in comparison and the
-# kept verdict alike. The klayout first on PATH fails in batch mode, so the kept verdict must
-# come without KLayout.
-mkdir "$scratch/nobatch"
-printf '#!/bin/sh\n[ "$1" = -v ] && exec %s -v\nexit 1\n' "$(command -v klayout)" > "$scratch/nobatch/klayout"
-chmod +x "$scratch/nobatch/klayout"
-# project | what the copy runs first | PATH first | words | results
-while IFS='|' read -r where prepare first words results; do
+# kept verdict alike (which KLayout takes over to say so).
+# project | what the copy runs first | words | results
+while IFS='|' read -r where prepare words results; do
   [ -n "$where" ] || continue
   what="$words ($where) with the standard output on a full disk"
   dir="$scratch/full"
@@ -346,7 +333,7 @@ while IFS='|' read -r where prepare first words results; do
   # shellcheck disable=SC2086 # the words
   [ -z "$prepare" ] || $prepare > /dev/null 2>&1 || fail "$what: $prepare failed"
   # shellcheck disable=SC2086 # the words
-  env PATH="${first:+$scratch/$first:}$PATH" $words > /dev/full 2> "$scratch/errors"
+  $words > /dev/full 2> "$scratch/errors"
   status=$?
   out=$(cat "$scratch/errors")
   expect_status 2
@@ -358,9 +345,9 @@ while IFS='|' read -r where prepare first words results; do
   done
   cd "$scratch" && rm -rf "$dir"
 done <<'TABLE'
-base|||lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files
-kit|NLE KITLVS 711XX 711XX|nobatch|lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files
-base|||DRCAA 700DRC 711XXBAD err|err.lyrdb err.lyrdb.log err.html err_files
+base||lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files
+kit|NLE KITLVS 711XX 711XX|lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files
+base||DRCAA 700DRC 711XXBAD err|err.lyrdb err.lyrdb.log err.html err_files
 TABLE
 
 # lvs on an extraction of another layout than the one there now: refused, with the layout named,
