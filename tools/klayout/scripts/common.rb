@@ -4,6 +4,7 @@
 require "digest"
 require "fileutils"
 require_relative "project"
+require_relative "verdict"
 load File.join(File.dirname(File.expand_path(__FILE__)), "results.rb")
 
 module Korax
@@ -22,7 +23,7 @@ module Korax
   # once, whole, when the next line comes.
   def self.progress(line)
     # Blanks over what is left of a longer line before it.
-    on_screen { @screen.print("\r#{line.ljust(@progress.to_s.size)}") } if @screen.tty?
+    on_screen { @screen.print("\r#{Verdict.pad(line, Verdict.columns(@progress))}") } if @screen.tty?
     @progress = line
   end
 
@@ -222,8 +223,10 @@ module Korax
     @since = now
   end
 
+  # Padded by the columns the text takes on the screen, not its bytes, so that the times of
+  # stages named in any script stand in one column.
   def self.stage_line(what, seconds)
-    format("  %-44s %7.1f s", what, seconds)
+    "  #{Verdict.pad(what, 44)} #{format("%7.1f s", seconds)}"
   end
 
   def self.start_clock

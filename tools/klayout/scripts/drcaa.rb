@@ -77,11 +77,14 @@ Korax.adapter("DRCAA") do
   categories = []
   database.each_category { |category| categories << category }
 
-  width = ([8] + categories.map { |c| c.name.size }).max
+  # Rule names padded by the columns they take on the screen, so that the counts line up whatever
+  # script the names are written in.
+  width = ([8] + categories.map { |c| Korax::Verdict.columns(c.name) }).max
   total = 0
   categories.each do |category|
     total += category.num_items
-    Korax.say format("  %-*s %6d  %s", width, category.name, category.num_items, category.description)
+    Korax.say "  #{Korax::Verdict.pad(category.name, width)} #{format("%6d", category.num_items)}  " \
+              "#{Korax::Verdict.shown(category.description)}"
   end
   results.commit(report)
   pages.commit
