@@ -108,7 +108,20 @@ module Korax
       path, address = files.picture("differences.png")
       drawing.draw(path, OVERVIEW, window, difference_marks(nets, devices, window))
       figure(address, OVERVIEW, "The layout #{job.layout_name} with what does not match drawn over it",
-             difference_caption(nets, devices))
+             difference_caption(nets, devices, differing_pins(circuits)))
+    end
+
+    # The pins that do not match, which the picture does not draw, as [circuit, pin, what is wrong].
+    def self.differing_pins(circuits)
+      circuits.flat_map do |circuit|
+        Array(circuit.rows).select { |row| row.kind == "pin" && !Verdict.matched?(row) }.map do |row|
+          said = if row.layout.nil? then "no partner in the layout"
+                 elsif row.schematic.nil? then "no partner in the schematic"
+                 else "differs from its partner"
+                 end
+          [Verdict.readable(circuit.layout || circuit.schematic), Verdict.readable(row.layout || row.schematic), said]
+        end
+      end
     end
 
     # A net or device of the picture: its name, box and shapes, whether it has no partner, and
@@ -134,15 +147,28 @@ module Korax
       marks + Drawing.frames(frames, window, OVERVIEW) + names
     end
 
-    def self.difference_caption(nets, devices)
-      return "Nothing of the layout's side differs: what has no partner is in the schematic only." if nets.empty? && devices.empty?
+    def self.difference_caption(nets, devices, pins = [])
+      if nets.empty? && devices.empty?
+        return "Nothing of the layout's side differs: what has no partner is in the schematic only." if pins.empty?
+        return "No net or device of the layout differs; its pins do: #{pins_said(pins)}. The tables give them."
+      end
       said = ->(drawn) { drawn.alone ? "no partner" : "differs from its partner" }
       entries = nets.map { |net| [net.colour, "net #{net.name} (#{said[net]})"] }
       devices.group_by(&:colour).each do |colour, group|
         entries << [colour, "#{group.size == 1 ? "device" : "devices"} #{group.map(&:name).join(", ")} (#{said[group.first]})"]
       end
       "The layout's nets and devices that do not match: #{legend(entries)}. " \
-        "Those of the schematic without a partner are in the tables only."
+        "Those of the schematic without a partner are in the tables only." +
+        (pins.empty? ? "" : " Pins that do not match: #{pins_said(pins)}.")
+    end
+
+    # "VPB and VPWR of inv_1 (no partner in the layout)", a group for each circuit and wrong.
+    def self.pins_said(pins)
+      pins.group_by { |circuit, _, said| [circuit, said] }.map do |(circuit, said), group|
+        names = group.map { |_, pin, _| pin }
+        names = names.size == 1 ? names.first : "#{names[0..-2].join(", ")} and #{names.last}"
+        html("#{names} of #{circuit} (#{said})")
+      end.join("; ")
     end
 
     # The shapes of the extraction's nets and devices, in micrometres where the top cell has them.

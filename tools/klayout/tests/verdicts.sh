@@ -79,6 +79,8 @@ grep -q '<td>pin</td><td>-</td><td>VPB</td><td>no partner</td>' CHAIN.html ||
   fail "CHAIN.html has no row of the pin VPB without a partner"
 grep -q '<p>No equivalent pin VPB from reference netlist found in netlist.</p>' CHAIN.html ||
   fail "CHAIN.html does not say why inv_1 differs"
+grep -q 'its pins do: VNB, VPB and VPWR of inv_1 (no partner in the layout)' CHAIN.html ||
+  fail "CHAIN.html's picture does not say that the pins differ"
 
 # The built-in comparison names the parameter and both values, too.
 NLE 700NLE 711XX 711XX > "$scratch/nle" 2>&1 || fail "NLE on the demo layout: $(cat "$scratch/nle")"
