@@ -5,7 +5,7 @@ require "digest"
 require "fileutils"
 require_relative "project"
 require_relative "verdict"
-load File.join(File.dirname(File.expand_path(__FILE__)), "results.rb")
+require_relative "results"
 
 module Korax
   # The screen as the adapter found it: KLayout and the deck write their log to the standard
@@ -250,4 +250,4 @@ module Korax
   end
 end
 
-load File.join(File.dirname(File.expand_path(__FILE__)), "deck.rb")
+require_relative "deck"

@@ -2,8 +2,8 @@
 # each rule's count and the total. Violations are results: the status is 0 whenever the check
 # ran, 2 when it could not (a missing layout or deck, a deck that fails, a deck that checked no
 # rule: a check of nothing passes nothing).
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
-load File.join(File.dirname(File.expand_path(__FILE__)), "drcpage.rb")
+require_relative "common"
+require_relative "drcpage"
 
 module Korax
   # Each rule's line on the screen as the deck writes its result. A rule is any output of a

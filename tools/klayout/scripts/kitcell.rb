@@ -5,7 +5,7 @@
 #       -rd lvs_decks=FILES -rd lvs_names=NAMES      (FILES and NAMES one a line)
 # Prints "top CELL" for each top cell, or "unreadable MESSAGE"; then "unread drc NAME" or
 # "unread lvs NAME" for each global that no file of that deck names.
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
+require_relative "common"
 
 module Korax
   module KitCell

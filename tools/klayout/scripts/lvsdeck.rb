@@ -2,7 +2,7 @@
 # as it finishes, and the hooks that let a kit's LVS deck (one that extracts and compares in one
 # script) run unchanged: for NLE it only extracts, for lvs the layout's top circuit is paired
 # with the schematic's subcircuit before the deck aligns or compares.
-load File.join(File.dirname(File.expand_path(__FILE__)), "common.rb")
+require_relative "common"
 
 module Korax
   module LvsStages

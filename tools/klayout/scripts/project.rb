@@ -5,7 +5,7 @@
 # one-line error report that ends an adapter that cannot do its job.
 require "etc"
 require "io/console"
-load File.join(File.dirname(File.expand_path(__FILE__)), "paths.rb")
+require_relative "paths"
 require_relative "pages"
 
 module Korax
