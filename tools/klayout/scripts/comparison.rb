@@ -6,6 +6,7 @@ require_relative "pages"
 require_relative "schematic"
 require_relative "crossref"
 require_relative "extraction"
+require_relative "netgen"
 
 module Korax
   # A copy of the schematic that the SPICE reader takes as meant: line 1 is the title and
@@ -162,6 +163,49 @@ module Korax
     lines << "lvs: the page for a browser: #{shown(Pages.page_path(job.lvsdb))}"
     lines << "lvs: KLayout's log: #{shown(log)}" if log && !matched
     lines
+  end
+
+  # What follows the page on the screen: the summary (with a second comparison, both verdicts
+  # and whether they agree, in its place), where to see the results, the log when the two
+  # together do not match. second: netgen's Result, or nil.
+  def self.verdict_lines(job, matched, counts, tops, second, written:, log:)
+    lines = lvs_closing_lines(job, matched && (second.nil? || second.matched), counts, tops, written: written, log: log)
+    second ? both_lines(matched, counts, second, *tops) + lines.drop(1) : lines
+  end
+
+  # Both comparisons said: one line each, netgen's differences below its line, then the verdict,
+  # for the screen in place of the summary line of KLayout's alone.
+  def self.both_lines(matched, counts, second, layout_top, schematic_top)
+    word = ->(yes) { yes ? "MATCH" : "MISMATCH" }
+    lines = ["lvs: KLayout's comparison: #{word.call(matched)} (#{counts})",
+             "lvs: netgen's comparison: #{word.call(second.matched)}", *Netgen.screen_lines(second, screen_columns)]
+    if matched == second.matched
+      lines << "lvs: #{Verdict.summary(matched, layout_top, schematic_top, counts)}" << "lvs: netgen agrees"
+    else
+      lines << "lvs: DISAGREE - the two comparisons disagree: KLayout's says #{word.call(matched)}, netgen's says " \
+               "#{word.call(second.matched)}; the layout #{layout_top} is not shown to be the schematic #{schematic_top}"
+    end
+  end
+
+  # The second comparison's program and setup file, looked for before the first comparison runs
+  # (by lvs in KLayout, and by lvs under plain Ruby before it shows a kept run). netgen has no
+  # native Windows build.
+  def self.netgen_inputs(job)
+    job.netgen = Paths.windows? ? nil : Netgen.program
+    job.netgen or stop("#{shown(job.control.path)} asks for a second comparison by netgen, which is not installed " \
+                       "(Debian package #{Netgen::PACKAGE})")
+    return if job.control.netgen.empty?
+    job.netgen_setup = find(File.dirname(job.control.path), job.control.netgen) or
+      stop("netgen's setup file #{job.control.netgen} named in #{shown(job.control.path)} not found")
+  end
+
+  # netgen's comparison of the extraction with the schematic's subcircuit, read afresh from the
+  # files as they are: a Netgen::Result, or Netgen::Failed.
+  def self.netgen_comparison(job, layout_top, schematic_top)
+    Netgen.compare(job.netgen, extraction: job.netgen_extraction, layout_top: layout_top,
+                               schematic: job.schematic, schematic_top: schematic_top,
+                               setup: job.netgen_setup, tolerances: job.control.tolerances,
+                               find: ->(dir, name) { find(dir, name) })
   end
 
   # The lines of the tolerances that a deck's comparison of the two netlists used, and of its

@@ -81,15 +81,13 @@ module Korax
     end
 
     # The kept run that lvs, given its words, can show as it is, without KLayout: [header, parts,
-    # the names lvs takes], or nil where lvs has to start KLayout (no kept run, one that is not
+    # the names lvs takes, control.lvs read, the schematic], or nil where lvs has to start KLayout (no kept run, one that is not
     # whole, inputs changed, a screen of another width, no page kept). Reads only the project's
     # files, the kept file and the inputs its key names. klayout: gives KLayout's version.
     def self.serving(words, decks, klayout)
       names = Korax.lvs_names(*words)
       return nil unless names.control_path && names.run && names.extraction_name && names.layout
       control = Korax.read_control(names.control_path)
-      # A second comparison by netgen is made by lvs itself.
-      return nil if control.netgen
       deck = control.deck && Korax.deck_path(decks, control.deck)
       schematic = Korax.lvs_schematic(control, words[1])
       kept = deck && schematic && Korax.find(Dir.pwd, path(names.extraction_name))
@@ -104,7 +102,7 @@ module Korax
       run = Run.new(layout: names.layout, schematic: schematic, control: names.control_path, deck: deck,
                     extraction: names.extraction_name, klayout: klayout.call,
                     globals: option_globals(roles(names.layout, $schematic, $report, "log")))
-      key(run, header["reads"]) == header["key"] ? [header, parts, names] : nil
+      key(run, header["reads"]) == header["key"] ? [header, parts, names, control, schematic] : nil
     rescue Stop
       nil
     end

@@ -6,7 +6,6 @@
 require_relative "comparison"
 require_relative "reuse"
 require_relative "lvspage"
-require_relative "netgen"
 
 module Korax
   # The batch line's schematic is korax1's netlist under the layout's name, but korax1 writes
@@ -50,43 +49,14 @@ module Korax
     job
   end
 
-  # The second comparison's program and setup file, looked for before the first comparison runs.
-  # netgen has no native Windows build.
-  def self.netgen_inputs(job)
-    job.netgen = Paths.windows? ? nil : Netgen.program
-    job.netgen or stop("#{shown(job.control.path)} asks for a second comparison by netgen, which is not installed " \
-                       "(Debian package #{Netgen::PACKAGE})")
-    return if job.control.netgen.empty?
-    job.netgen_setup = find(File.dirname(job.control.path), job.control.netgen) or
-      stop("netgen's setup file #{job.control.netgen} named in #{shown(job.control.path)} not found")
-  end
-
-  # netgen's comparison of the extraction with the schematic's subcircuit, its report in the log;
-  # nil when control.lvs asks for none.
+  # netgen's comparison, its report in the log; nil when control.lvs asks for none.
   def self.second_comparison(job, layout_top, schematic_top)
     return nil unless job.netgen
-    result = Netgen.compare(job.netgen, extraction: job.netgen_extraction, layout_top: layout_top,
-                                        schematic: job.schematic, schematic_top: schematic_top,
-                                        setup: job.netgen_setup, tolerances: job.control.tolerances,
-                                        find: ->(dir, name) { find(dir, name) })
+    result = netgen_comparison(job, layout_top, schematic_top)
     $stdout.write(result.report)
     result
   rescue Netgen::Failed => e
     stop("the second comparison, by netgen, did not run: #{e.message}")
-  end
-
-  # Both comparisons said: one line each, netgen's differences below its line, then the verdict,
-  # for the screen in place of the summary line of KLayout's alone.
-  def self.both_lines(matched, counts, second, layout_top, schematic_top)
-    word = ->(yes) { yes ? "MATCH" : "MISMATCH" }
-    lines = ["lvs: KLayout's comparison: #{word.call(matched)} (#{counts})",
-             "lvs: netgen's comparison: #{word.call(second.matched)}", *Netgen.screen_lines(second, screen_columns)]
-    if matched == second.matched
-      lines << "lvs: #{Verdict.summary(matched, layout_top, schematic_top, counts)}" << "lvs: netgen agrees"
-    else
-      lines << "lvs: DISAGREE - the two comparisons disagree: KLayout's says #{word.call(matched)}, netgen's says " \
-               "#{word.call(second.matched)}; the layout #{layout_top} is not shown to be the schematic #{schematic_top}"
-    end
   end
 
   # The built-in comparison of the extraction with the schematic, its verdict shown. The results
@@ -225,12 +195,7 @@ Korax.adapter("lvs") do
   log = Korax.keep_log
   job.results.discard
 
-  lines = Korax.lvs_closing_lines(job, matched && (second.nil? || second.matched), counts,
-                                  [layout_top, schematic_top], written: written, log: log && File.size?(log) ? log : nil)
-  if second
-    lines = Korax.both_lines(matched, counts, second, layout_top, schematic_top) + lines.drop(1)
-    matched &&= second.matched
-  end
-  lines.each { |line| Korax.say line }
-  exit(matched ? 0 : 1)
+  Korax.verdict_lines(job, matched, counts, [layout_top, schematic_top], second,
+                      written: written, log: log && File.size?(log) ? log : nil).each { |line| Korax.say line }
+  exit(matched && (second.nil? || second.matched) ? 0 : 1)
 end

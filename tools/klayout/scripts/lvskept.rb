@@ -3,8 +3,9 @@
 # its key names (kept.rb): a kept run that serves is shown, its results written and put in place
 # as KLayout's runs put theirs (under temporary names on the starter's list, synced, renamed; a
 # signal cuts the run short and leaves no result, ../RUNS.md); any other case hands the run over
-# untouched (status 3), and the starter runs lvs in KLayout. The starter runs it first where Ruby
-# is installed.
+# untouched (status 3), and the starter runs lvs in KLayout. A second comparison by netgen that
+# control.lvs asks for is made here afresh (it takes milliseconds), as lvs in KLayout makes it on
+# a kept run. The starter runs it first where Ruby is installed.
 # Run: ruby lvskept.rb LIST CONTROL SCHEMATIC RUNFILE   (LIST: the starter's list of the run)
 require "fileutils"
 
@@ -30,21 +31,45 @@ end
 scripts = File.dirname(File.expand_path(__FILE__))
 served = begin
   require_relative "kept"
-  require_relative "results"
   Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
 rescue StandardError, ScriptError
   nil
 end
 hand_over.call unless served
-header, parts, names = served
+header, parts, names, control, schematic = served
+second = nil
+if control.netgen
+  # netgen's comparison is not kept: made afresh here, on the extraction the kept run is bound
+  # to and the schematic as it is, before anything is touched. Where it cannot be made, lvs in
+  # KLayout says why. comparison.rb takes in results.rb.
+  begin
+    require_relative "comparison"
+    require_relative "lvspage"
+    job = Korax::Run.new(control, schematic, names.run, names.extraction, names.layout, names.layout_name, names.lvsdb)
+    job.netgen_extraction = names.extraction
+    Korax.netgen_inputs(job)
+    second = Korax.netgen_comparison(job, *header["tops"])
+  rescue StandardError, ScriptError
+    hand_over.call
+  end
+else
+  require_relative "results"
+end
 
 $stdout.sync = true
 begin
   lvsdb, log, page = names.finals
   results = Korax::Results.new("lvs", names.inputs(words[1]), names.finals) { Korax::Pages.clear_pictures(page) }
   Korax::Kept.restore(results, lvsdb, parts)
-  File.binwrite(results.temporary(log), parts["log"]) unless parts["log"].empty?
+  logged = second ? parts["log"] + Korax.tidied(second.report.b) : parts["log"]
+  File.binwrite(results.temporary(log), logged) unless logged.empty?
   before, after = header["screen"]
+  if second
+    job.results = results
+    Korax::Pages.second_comparison(job, header["matched"], second)
+    after = Korax.verdict_lines(job, header["matched"], header["counts"], header["tops"], second,
+                                written: true, log: logged.empty? ? nil : log)
+  end
   before.each { |line| puts line }
   [lvsdb, Korax::Pages.folder_path(page), page, log].each { |result| results.commit(result) }
   after.each { |line| puts line }
@@ -54,4 +79,4 @@ rescue StandardError
   # the starter removes what this run listed.
   hand_over.call
 end
-exit(header["matched"] ? 0 : 1)
+exit(header["matched"] && (second.nil? || second.matched) ? 0 : 1)
