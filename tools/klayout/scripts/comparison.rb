@@ -169,8 +169,13 @@ module Korax
   # and whether they agree, in its place), where to see the results, the log when the two
   # together do not match. second: netgen's Result, or nil.
   def self.verdict_lines(job, matched, counts, tops, second, written:, log:)
-    lines = lvs_closing_lines(job, matched && (second.nil? || second.matched), counts, tops, written: written, log: log)
+    lines = lvs_closing_lines(job, together(matched, second), counts, tops, written: written, log: log)
     second ? both_lines(matched, counts, second, *tops) + lines.drop(1) : lines
+  end
+
+  # Whether the comparisons match together: KLayout's, and netgen's where there is one.
+  def self.together(matched, second)
+    matched && (second.nil? || second.matched) ? true : false
   end
 
   # Both comparisons said: one line each, netgen's differences below its line, then the verdict,

@@ -197,5 +197,5 @@ Korax.adapter("lvs") do
 
   Korax.verdict_lines(job, matched, counts, [layout_top, schematic_top], second,
                       written: written, log: log && File.size?(log) ? log : nil).each { |line| Korax.say line }
-  exit(matched && (second.nil? || second.matched) ? 0 : 1)
+  exit(Korax.together(matched, second) ? 0 : 1)
 end
