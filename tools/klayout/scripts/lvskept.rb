@@ -31,6 +31,7 @@ end
 scripts = File.dirname(File.expand_path(__FILE__))
 served = begin
   require_relative "kept"
+  require_relative "results"
   Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
 rescue StandardError, ScriptError
   nil
@@ -41,7 +42,7 @@ second = nil
 if control.netgen
   # netgen's comparison is not kept: made afresh here, on the extraction the kept run is bound
   # to and the schematic as it is, before anything is touched. Where it cannot be made, lvs in
-  # KLayout says why. comparison.rb takes in results.rb.
+  # KLayout says why.
   begin
     require_relative "comparison"
     require_relative "lvspage"
@@ -52,8 +53,6 @@ if control.netgen
   rescue StandardError, ScriptError
     hand_over.call
   end
-else
-  require_relative "results"
 end
 
 $stdout.sync = true
