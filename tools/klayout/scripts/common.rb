@@ -6,42 +6,35 @@ require "fileutils"
 require_relative "project"
 require_relative "verdict"
 require_relative "results"
+require_relative "session"
 
 module Korax
-  # The screen as the adapter found it: KLayout and the deck write their log to the standard
-  # output and error once log_to has redirected them, the adapter's own lines still reach the user.
-  @screen = $stdout.dup.tap { |io| io.sync = true }
-  @screen_errors = $stderr.dup.tap { |io| io.sync = true }
-  @log = nil
+  # The run begins here, with the screen as the adapter found it, before log_to turns the
+  # standard output to the log.
+  session
 
+  # A line of the adapter's on the user's screen.
   def self.say(line)
-    end_progress
-    on_screen { @screen.puts(line) }
+    session.screen.line(line)
   end
 
-  # A line that counts stages as they finish: rewritten in place on a terminal, elsewhere shown
-  # once, whole, when the next line comes.
   def self.progress(line)
-    # Blanks over what is left of a longer line before it.
-    on_screen { @screen.print("\r#{Verdict.pad(line, Verdict.columns(@progress))}") } if @screen.tty?
-    @progress = line
+    session.screen.progress(line)
   end
 
   def self.end_progress
-    return unless (line = @progress)
-    @progress = nil
-    on_screen { @screen.print(@screen.tty? ? "\n" : "#{line}\n") }
+    session.screen.end_progress
   end
 
   # Runs the adapter body; every error ends in one line on the error output, never a traceback.
   # A signal is not caught: KLayout ends on it, and the starter removes what the run wrote. The
   # starter learns of the ordinary end, the body's or lvs's exit with its verdict (../RUNS.md).
   def self.adapter(name)
-    @name = name
+    session.name = name
     yield
-    @results&.done
+    session.results&.done
   rescue SystemExit => e
-    @results&.done if e.status < 2
+    session.results&.done if e.status < 2
     raise
   rescue Stop => e
     fail_with(e.message)
@@ -51,15 +44,15 @@ module Korax
 
   # Ends the adapter with status 2 and no result; only the log stays, for the user to read.
   def self.fail_with(message)
-    @results&.withdraw
+    session.results&.withdraw
     log = begin
       keep_log
     rescue Stop
       nil
     end
-    @results&.discard
+    session.results&.discard
     end_progress
-    @screen_errors.puts "#{@name}: #{scrub(message)}#{log ? " (KLayout's log: #{shown(log)})" : ""}"
+    session.screen.error("#{session.name}: #{scrub(message)}#{log ? " (KLayout's log: #{shown(log)})" : ""}")
     exit 2
   end
 
@@ -73,12 +66,12 @@ module Korax
   def self.disk_error(error)
     errno = errno_of(error)
     path = error.message.to_s[/ - (.+)\z/, 1] || error.message.to_s[/: (.+?) \(errno=\d+\)/, 1]
-    disk_refusal(errno, shown(@results&.final_of(path) || path)) if errno && path
+    disk_refusal(errno, shown(session.results&.final_of(path) || path)) if errno && path
   end
 
   # A message without the temporary names and the project's own absolute paths.
   def self.scrub(message)
-    @results&.each_temporary { |final, temp| message = message.gsub(temp, shown(final)) }
+    session.results&.each_temporary { |final, temp| message = message.gsub(temp, shown(final)) }
     message.gsub(File.join(Dir.pwd, ""), "")
   end
 
@@ -122,7 +115,7 @@ module Korax
   # The option globals that the adapter gives the deck (name => value), for the line of the log
   # that runs the kit's deck by hand (deck.rb's hand_line).
   def self.by_hand(globals)
-    @by_hand = globals
+    session.by_hand = globals
   end
 
   # A deck: the current directory first, then the adapters' own decks.
@@ -135,8 +128,8 @@ module Korax
   # From here on KLayout's own output and the deck's log go to the file log instead of the
   # screen, written under its temporary name and put in place by keep_log.
   def self.log_to(results, log)
-    @results = results
-    @log = log
+    session.results = results
+    session.log.path = log
     temp = results.temporary(log)
     $stdout.flush
     $stderr.flush
@@ -147,13 +140,14 @@ module Korax
 
   # The log in its place, for the user to read; nil when KLayout and the deck logged nothing.
   def self.keep_log
-    return nil unless @log
-    on_disk(shown(@log)) do
-      $stdout.flush
-      tidy_log(@results.temporary(@log))
+    log = session.log.path or return nil
+    results = session.results
+    on_disk(shown(log)) do
+      session.log.flush
+      tidy_log(results.temporary(log))
     end
-    return nil unless File.size?(@results.temporary(@log))
-    @results.commit(@log) ? @log : nil
+    return nil unless File.size?(results.temporary(log))
+    results.commit(log) ? log : nil
   end
 
   # What a deck run starts from: the layout <name>.gds and the deck <rules>.rul, looked up
@@ -197,7 +191,7 @@ module Korax
     wanted = [$topcell, File.basename(named.to_s.tr("\\", "/")).sub(/\.gds\z/i, "")].compact
     top = wanted.lazy.map { |name| cells.find { |cell| cell == name } || cells.find { |cell| cell.casecmp?(name) } }
                 .find(&:itself)
-    @several_tops = top ? nil : [layout, cells]
+    session.several_tops = top ? nil : [layout, cells]
     $topcell ||= top
     top
   end
@@ -205,8 +199,8 @@ module Korax
   # The line for a deck that found no layout to check, or the several top cells in its way,
   # where the layout's top cell is not named; nil for any other error.
   def self.unnamed_top_cell(error)
-    return nil unless @several_tops && first_line(error) =~ /multiple top cells|No layout loaded/
-    layout, cells = @several_tops
+    return nil unless session.several_tops && first_line(error) =~ /multiple top cells|No layout loaded/
+    layout, cells = session.several_tops
     "the layout #{shown(layout)} has #{cells.size} top cells (#{cells.join(", ")}) and none of them is named: " \
       "name the layout file as the cell to check, or set $topcell = \"CELL\" in the project deck"
   end
@@ -215,12 +209,8 @@ module Korax
   # time since the one before (the engine computes a rule where the deck states it). Folded
   # stages share one progress line, timed from the first of them.
   def self.finished(what, fold: false)
-    now = Process.clock_gettime(Process::CLOCK_MONOTONIC)
-    @since ||= now
-    @fold_since = @since unless @progress
-    line = stage_line(what, now - (fold ? @fold_since : @since))
+    line = stage_line(what, session.clock.lap(fold: fold, continuing: session.screen.progress?))
     fold ? progress(line) : say(line)
-    @since = now
   end
 
   # Padded by the columns the text takes on the screen, not its bytes, so that the times of
@@ -230,7 +220,7 @@ module Korax
   end
 
   def self.start_clock
-    @since = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+    session.clock.start
   end
 
   # The comment line below the title of NLE's extraction that says what it was made from, so

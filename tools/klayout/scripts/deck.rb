@@ -3,6 +3,8 @@
 # expanded, it may load further decks, and its own end (exit, exit!, abort, SystemExit) ends
 # only the deck, never the adapter, which then writes what the deck got as far as. An error
 # names the file and line where it happened, in whichever part of the deck that is.
+require_relative "session"
+
 module Korax
   # One line of KLayout's include: "# %include PATH", the path relative to the including file.
   INCLUDE_LINE = /\A\s*#\s*%include\s+(.*?)\s*\z/
@@ -14,25 +16,22 @@ module Korax
   # How a deck ended itself: the file and line of its exit, the status, abort's message.
   DeckEnd = Struct.new(:file, :line, :status, :message)
 
-  @deck_files = []
-  @deck_stack = []
-  @origins = {}
-  @read_decks = {}
-  @deck_end = nil
+  # Every deck file read in this run, in the order first read: the deck given, the decks it
+  # loads or reads, and the parts their include lines take in (absolute paths).
+  def self.deck_files
+    session.deck.files
+  end
 
-  class << self
-    # Every deck file read in this run, in the order first read: the deck given, the decks it
-    # loads or reads, and the parts their include lines take in (absolute paths).
-    attr_reader :deck_files
-
-    # How the deck ended itself, or nil when it ran to its end (or failed).
-    attr_reader :deck_end
+  # How the deck ended itself, or nil when it ran to its end (or failed).
+  def self.deck_end
+    session.deck.ended
   end
 
   # A deck file's text: a plain script, or the script inside KLayout's XML macro file.
   def self.deck_text(path)
     full = File.expand_path(path)
-    @deck_files << full unless @deck_files.include?(full)
+    files = session.deck.files
+    files << full unless files.include?(full)
     text = File.read(path)
     return text unless text.lstrip.start_with?("<?xml", "<klayout-macro")
     script = text[%r{<text>(.*)</text>}m, 1] or stop("the macro file #{shown(path)} holds no script")
@@ -120,7 +119,7 @@ module Korax
   # lies in no deck of this run.
   def self.deck_origin(location)
     file, line = location.to_s.match(/\A(.*?):(\d+)(?::|\z)/)&.captures
-    origins = @origins[file] or return nil
+    origins = session.deck.origins[file] or return nil
     origins[line.to_i - 1] || [file, line.to_i]
   end
 
@@ -185,19 +184,19 @@ module Korax
   File.singleton_class.prepend(DeckReading)
 
   def self.deck_opens_layout
-    @deck_opens_layout = true
+    session.deck.opens_layout = true
   end
 
   def self.deck_was_read(name, text)
-    @read_decks[text] = File.expand_path(name.to_s)
+    session.deck.read[text] = File.expand_path(name.to_s)
   end
 
   def self.deck_read_as(text)
-    @read_decks[text]
+    session.deck.read[text]
   end
 
   def self.current_deck
-    @deck_stack.last
+    session.deck.stack.last
   end
 
   def self.exit_status(status)
@@ -213,22 +212,23 @@ module Korax
   # ends itself returns here, with deck_end saying how.
   def self.run_deck(engine, deck)
     engine.singleton_class.include(DeckLoading)
-    outermost = @deck_stack.empty?
-    refuse_loop(deck) if @deck_stack.include?(deck)
+    stack = session.deck.stack
+    outermost = stack.empty?
+    refuse_loop(deck) if stack.include?(deck)
     note_kit_deck(deck, outermost)
-    @deck_stack.push(deck)
+    stack.push(deck)
     begin
-      lines, @origins[deck] = expand(deck, deck_text(deck))
+      lines, session.deck.origins[deck] = expand(deck, deck_text(deck))
       BasicObject.instance_method(:instance_eval).bind_call(engine, lines.join, deck, 1)
     ensure
-      @deck_stack.pop
+      stack.pop
     end
   rescue SystemExit => e
     raise unless outermost
     file, line = first_deck_origin(e)
     message = %w[exit exit! SystemExit].include?(e.message) ? nil : e.message.to_s.strip
-    @deck_end = DeckEnd.new(file || deck, line, e.status, message)
-    $stdout.puts "#{@name}: the rule deck #{deck_end_text}"
+    session.deck.ended = DeckEnd.new(file || deck, line, e.status, message)
+    session.log.line("#{session.name}: the rule deck #{deck_end_text}")
   rescue Stop
     raise
   rescue ScriptError, StandardError => e
@@ -247,12 +247,13 @@ module Korax
   # a DRC or LVS script, or else the first such deck that it takes in, with the globals that the
   # deck given set before (a project deck's switches).
   def self.note_kit_deck(deck, outermost)
+    decks = session.deck
     if outermost
-      @globals_before = text_globals
-      @kit_deck = deck if deck.match?(SCRIPT_FILE)
-    elsif @kit_deck.nil? && @deck_stack.size == 1 && deck.match?(SCRIPT_FILE)
-      @kit_deck = deck
-      @project_globals = text_globals.reject { |name, value| @globals_before[name] == value }
+      decks.globals_before = text_globals
+      decks.kit = deck if deck.match?(SCRIPT_FILE)
+    elsif decks.kit.nil? && decks.stack.size == 1 && deck.match?(SCRIPT_FILE)
+      decks.kit = deck
+      decks.project_globals = text_globals.reject { |name, value| decks.globals_before[name] == value }
     end
   end
 
@@ -266,9 +267,10 @@ module Korax
   # "klayout -b -r kit.drc -rd input=... -rd beol=false", shell-quoted, or nil for a deck that
   # does not open the layout itself (one written for the adapters, not for klayout -b -r).
   def self.hand_line
-    return nil unless @by_hand && @deck_opens_layout && @kit_deck
-    words = ["klayout", "-b", "-r", file_word(shown(@kit_deck))]
-    @by_hand.merge((@project_globals || {}).sort.to_h).each do |name, value|
+    decks = session.deck
+    return nil unless session.by_hand && decks.opens_layout && decks.kit
+    words = ["klayout", "-b", "-r", file_word(shown(decks.kit))]
+    session.by_hand.merge((decks.project_globals || {}).sort.to_h).each do |name, value|
       words.push("-rd", "#{name}=#{value}") unless value.to_s.empty?
     end
     shell_line(*words)
@@ -282,7 +284,7 @@ module Korax
 
   # "kit.lvs ended itself at line 12 with status 1 (abort's message)".
   def self.deck_end_text
-    ended = @deck_end
+    ended = session.deck.ended
     "#{shown(ended.file)} ended itself#{ended.line ? " at line #{ended.line}" : ""} with status " \
       "#{ended.status}#{ended.message.to_s.empty? ? "" : " (#{ended.message})"}"
   end
@@ -297,7 +299,7 @@ module Korax
   # leave to the kit's default on purpose are not switches. Names in first-read order.
   def self.unset_globals
     require "ripper"
-    names = @deck_files.flat_map do |file|
+    names = session.deck.files.flat_map do |file|
       Ripper.lex(deck_text(file)).filter_map { |(_, kind, token)| token if kind == :on_gvar }
     end
     # Only plain names reach eval, which reads the global's value.
@@ -359,10 +361,10 @@ module Korax
   # for the kit's logger, both temporary, so that they leave nothing in the project (the
   # logger's lines go into the adapter's log). $run_mode is left to the kit's default.
   def self.give_kit_globals(results, engine, dir)
-    $topcell ||= engine.source.cell_name unless @several_tops
+    $topcell ||= engine.source.cell_name unless session.several_tops
     cell = $topcell || File.basename($input.to_s, ".*")
     $target_netlist ||= results.temporary(File.join(dir, "#{cell}_extracted.cir"))
-    $log ||= (@deck_log = results.temporary(File.join(dir, "#{cell}.deck.log"), known_as: @log))
+    $log ||= (session.deck.log = results.temporary(File.join(dir, "#{cell}.deck.log"), known_as: session.log.path))
   end
 
   # A log without the colour escapes of a kit logger's formatter.
@@ -377,11 +379,12 @@ module Korax
     before = text.dup
     if hand_line
       text = with_hand_line(text)
-      @by_hand = nil
+      session.by_hand = nil
     end
-    if @deck_log && File.exist?(@deck_log)
-      text << File.binread(@deck_log)
-      File.delete(@deck_log)
+    deck_log = session.deck.log
+    if deck_log && File.exist?(deck_log)
+      text << File.binread(deck_log)
+      File.delete(deck_log)
     end
     text = tidied(text)
     return if text == before

@@ -11,22 +11,16 @@ module Korax
   module RuleProgress
     def output(*args)
       result = super
-      Korax.rules_checked += 1
+      Korax.session.rules_checked += 1
       Korax.finished("#{args.first.is_a?(String) ? args.first : "output"} checked")
       result
     end
   end
 
-  @rules_checked = 0
-
-  class << self
-    attr_accessor :rules_checked
-  end
-
   # Stops a run whose deck checked no rule, naming what it may lack: the globals it reads that
   # were not given, or else switches that leave every rule out.
   def self.stop_unless_checked(deck)
-    return if rules_checked > 0
+    return if session.rules_checked > 0
     unset = unset_globals
     missing = unset.empty? ? nil : "; it reads these globals, which were not given: #{unset.join(", ")}"
     stop_at_deck_end("before it checked any rule#{missing}") if deck_end

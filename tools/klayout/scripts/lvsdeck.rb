@@ -80,10 +80,10 @@ module Korax
   # A kit's deck extracts its devices a class at a time, a hundred stages: the screen counts
   # them on one line, the log keeps a line for each.
   def self.devices_extracted(name)
-    @device_classes = (@device_classes || 0) + 1
+    classes = session.device_classes += 1
     what = "devices #{name} extracted".squeeze(" ")
-    $stdout.puts "  #{what}"
-    finished(@device_classes == 1 ? what : "devices extracted: #{@device_classes} classes", fold: true)
+    session.log.line("  #{what}")
+    finished(classes == 1 ? what : "devices extracted: #{classes} classes", fold: true)
   end
 
   # A deck that extracts and compares, run where there is no schematic: the comparison and what

@@ -58,7 +58,7 @@ Korax.adapter("NLE") do
                   "report" => Korax.shown(Korax.output_path(Dir.pwd, "#{output_name}.lvsdb")),
                   "topcell" => $topcell, "thr" => $thr)
   end
-  puts "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
+  Korax.session.log.line "NLE: extraction only; a comparison in the deck (schematic, align, compare) is left out" unless for_lvs
   Korax.start_clock
   for_lvs ? for_lvs.run_deck(lvs) : Korax.run_deck(lvs, deck)
   Korax.stop_at_deck_end("before it extracted anything") if Korax.deck_end && !lvs.korax_extracting

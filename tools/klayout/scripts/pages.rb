@@ -5,6 +5,7 @@
 # whatever the size of the layout, in the layer colours of the project's .lyp file when it has
 # one and KLayout's defaults otherwise.
 require "fileutils"
+require_relative "session"
 
 module Korax
   module Pages
@@ -116,7 +117,7 @@ module Korax
       return own if own
       all = Dir.children(Dir.pwd).select { |entry| entry.downcase.end_with?(".lyp") }.sort
       return Korax.find(Dir.pwd, all.first) if all.size == 1
-      puts "pages: #{all.size} .lyp files here and none named as the layout; KLayout's default colours" if all.size > 1
+      Korax.session.log.line "pages: #{all.size} .lyp files here and none named as the layout; KLayout's default colours" if all.size > 1
       nil
     end
 
@@ -156,8 +157,8 @@ module Korax
         begin
           @view.load_layer_props(colours, true) if colours
         rescue StandardError => e
-          puts "pages: the layer colours of #{Korax.shown(colours)} cannot be read (#{Korax.first_line(e)}); " \
-               "KLayout's default colours"
+          Korax.session.log.line "pages: the layer colours of #{Korax.shown(colours)} cannot be read " \
+                                 "(#{Korax.first_line(e)}); KLayout's default colours"
           @view.clear_layers
         end
         @view.add_missing_layers

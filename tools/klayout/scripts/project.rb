@@ -6,6 +6,7 @@
 require "etc"
 require "io/console"
 require_relative "paths"
+require_relative "session"
 require_relative "pages"
 
 module Korax
@@ -37,7 +38,7 @@ module Korax
     return true if File.file?(path)
     kind = NOT_FILES.fetch(File.ftype(path), "no file")
     line = "#{shown(path)} is #{kind}#{kind == "no file" ? "" : ", not a file"}"
-    @results&.began? ? stop(line) : (@not_a_file ||= line)
+    session.results&.began? ? stop(line) : (session.not_a_file ||= line)
     false
   rescue SystemCallError # nothing there, or a link to nothing
     false
@@ -46,7 +47,7 @@ module Korax
   # Refuses the first entry that was named as an input and is no file, now that nothing of an
   # earlier run is left.
   def self.refuse_noted_input
-    stop(@not_a_file) if @not_a_file
+    stop(session.not_a_file) if session.not_a_file
   end
 
   # The host path of the entry, of any kind, that name finds in dir, or nil.

@@ -1,6 +1,8 @@
 # The adapter's results: each written under a temporary name beside its place, checked, synced
 # to the disk and only then renamed into its place, so that a result is whole or not there at
 # all; and the one line, naming the user's file, that a disk's refusal ends the adapter with.
+require_relative "session"
+
 module Korax
   # What a refusal of the disk (an errno) means to the user who wanted file written or removed.
   def self.disk_refusal(errno, file, doing = "write")
@@ -28,11 +30,6 @@ module Korax
     stop(disk_refusal(errno, name, doing))
   end
 
-  class << self
-    # The results of this run, once there are any.
-    attr_accessor :results
-  end
-
   # The results of one run. The starter's list (the file $temps) is told each temporary name as
   # it is taken ("temp PATH"), the moment that nothing of an earlier run is left ("began"), each
   # result put in place ("result PATH") and, by the adapter, the run's ordinary end ("done"):
@@ -58,7 +55,7 @@ module Korax
                      "#{name} writes no result over its own input")
         end
       end
-      Korax.results = self
+      Korax.session.results = self
       # Results of an earlier run go first, so that a failed or interrupted run leaves none; the
       # block removes what else of them the adapter has (a page's pictures).
       finals.each do |final|
@@ -201,13 +198,13 @@ module Korax
   end
 
   def self.interrupted(name)
-    @interrupted = true
-    @results&.interrupted
+    session.interrupted = true
+    session.results&.interrupted
     raise name == "INT" ? Interrupt : SignalException.new(name)
   end
 
   def self.interrupted?
-    @interrupted
+    session.interrupted
   end
 
   # What the user calls the adapter's screen when it is redirected.

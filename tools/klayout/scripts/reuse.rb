@@ -118,7 +118,7 @@ module Korax
           return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
         key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known,
                                                         "extraction" => Kept.digest(@job.results.temporary(@job.extraction))))
-        $stdout.flush
+        Korax.session.log.flush
         log = Korax.tidied(Korax.with_hand_line(File.binread(@job.results.temporary(@log))))
         parts = { "database" => File.binread(@report), "log" => log }
         parts.merge!(page)
@@ -152,7 +152,7 @@ module Korax
       def page_details(engine, circuits)
         Pages.lvs_details(@job, circuits, engine.lvs_data, matched: @matched)
       rescue StandardError => e
-        puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
+        Korax.session.log.line "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
         nil
       end
 
@@ -169,7 +169,7 @@ module Korax
           pictures.to_h { |name| ["picture #{name}", File.binread(File.join(folder, name))] }
         )
       rescue StandardError => e
-        puts "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
+        Korax.session.log.line "NLE: the page of the comparison is left to lvs (#{Korax.first_line(e)})"
         {}
       end
     end
@@ -190,7 +190,7 @@ module Korax
       return nil unless Kept.key(run, header["reads"]) == header["key"]
 
       Korax.log_to(job.results, log_file)
-      $stdout.write(parts["log"])
+      Korax.session.log.write(parts["log"])
       @page_restored = Kept.restore(job.results, job.lvsdb, parts)
       Korax.say TAKEN
       counts = verdict(header, job, report)
