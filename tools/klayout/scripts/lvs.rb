@@ -53,7 +53,7 @@ module Korax
   def self.second_comparison(job, layout_top, schematic_top)
     return nil unless job.netgen
     result = netgen_comparison(job, layout_top, schematic_top)
-    $stdout.write(result.report)
+    session.log.write(result.report)
     result
   rescue Netgen::Failed => e
     stop("the second comparison, by netgen, did not run: #{e.message}")
