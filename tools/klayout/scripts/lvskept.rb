@@ -29,31 +29,38 @@ version = lambda do
 end
 
 scripts = File.dirname(File.expand_path(__FILE__))
+# netgen's comparison is not kept: made afresh here, on the extraction the kept run is bound to
+# and the schematic as it is, while KLayout answers for its version. Where it cannot be made,
+# lvs in KLayout says why.
+job = nil
+netgen = nil
+start_netgen = lambda do |header, names, control, schematic|
+  next unless control.netgen
+  require_relative "comparison"
+  require_relative "lvspage"
+  job = Korax::Run.new(control, schematic, names.run, names.extraction, names.layout, names.layout_name, names.lvsdb)
+  job.netgen_extraction = names.extraction
+  Korax.netgen_inputs(job)
+  netgen = Thread.new do
+    Thread.current.report_on_exception = false # its error is taken in below
+    Korax.netgen_comparison(job, *header["tops"])
+  end
+end
 served = begin
   require_relative "kept"
   require_relative "results"
-  Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version)
+  Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version, meanwhile: start_netgen)
 rescue StandardError, ScriptError
   nil
 end
-hand_over.call unless served
-header, parts, names, control, schematic = served
-second = nil
-if control.netgen
-  # netgen's comparison is not kept: made afresh here, on the extraction the kept run is bound
-  # to and the schematic as it is, before anything is touched. Where it cannot be made, lvs in
-  # KLayout says why.
-  begin
-    require_relative "comparison"
-    require_relative "lvspage"
-    job = Korax::Run.new(control, schematic, names.run, names.extraction, names.layout, names.layout_name, names.lvsdb)
-    job.netgen_extraction = names.extraction
-    Korax.netgen_inputs(job)
-    second = Korax.netgen_comparison(job, *header["tops"])
-  rescue StandardError, ScriptError
-    hand_over.call
-  end
+# netgen ended before anything else, so that no run of it outlasts this one.
+second = begin
+  netgen&.value
+rescue StandardError
+  hand_over.call
 end
+hand_over.call unless served
+header, parts, names = served
 
 $stdout.sync = true
 begin
