@@ -28,7 +28,8 @@ module Korax
       "#{extraction}.kept"
     end
 
-    # What one run of the deck for lvs is given. globals: from option_globals; klayout: its version.
+    # What one run of the deck for lvs is given. globals: from option_globals; klayout: its version,
+    # or what gives it (asked last, so that the plain-Ruby lvs reads the inputs while KLayout answers).
     Run = Struct.new(:layout, :schematic, :control, :deck, :extraction, :globals, :klayout, keyword_init: true)
 
     # The key of a run: every input by its content, what it read besides (a Reads#to_h) included.
@@ -46,11 +47,11 @@ module Korax
       # The extraction as NLE wrote it in the run, which lvs's second comparison reads.
       key["extraction"] = known.fetch("extraction") { digest(Korax.find(Dir.pwd, run.extraction).to_s) }
       key["globals"] = run.globals.join(" ")
-      key["KLayout"] = run.klayout.to_s
       key["adapters"] = Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |f| File.binread(f) }.join)
       reads["files"].each { |file| bind.call("file #{file}", file) }
       reads["variables"].each { |name| key["variable #{name}"] = known.fetch("variable #{name}") { ENV.fetch(name, nil) } }
       key["environment"] = known.fetch("environment") { ENV.to_h.sort.to_h } if reads["environment"]
+      key["KLayout"] = (run.klayout.respond_to?(:call) ? run.klayout.call : run.klayout).to_s
       key
     end
 
@@ -103,7 +104,7 @@ module Korax
       Korax.default_threads
       meanwhile&.call(header, names, control, schematic)
       run = Run.new(layout: names.layout, schematic: schematic, control: names.control_path, deck: deck,
-                    extraction: names.extraction_name, klayout: klayout.call,
+                    extraction: names.extraction_name, klayout: klayout,
                     globals: option_globals(roles(names.layout, $schematic, $report, "log")))
       key(run, header["reads"]) == header["key"] ? [header, parts, names, control, schematic] : nil
     rescue Stop
