@@ -58,7 +58,7 @@ module Korax
     end
 
     # A library that the run requires, as Ruby lists the files it loaded; what Ruby's own
-    # library code looks at to find them (gem specifications, folders) is not the run's.
+    # library code looks at to find them (the installed gems' descriptions, folders) is not the run's.
     def self.requiring
       before = $LOADED_FEATURES.dup
       loaded = note { yield }
@@ -140,12 +140,7 @@ module Korax
         super
       end
 
-      %i[read binread readlines foreach].each do |reader|
-        define_method(reader) do |name, *rest, **options, &block|
-          Reads.io_name(name) if Reads.current
-          super(name, *rest, **options, &block)
-        end
-      end
+      # read, binread, readlines and foreach of File are IO's, which IOHooks notes.
 
       %i[exist? file? directory? size? zero? empty? readable? size].each do |question|
         define_method(question) do |name, *rest|

@@ -101,14 +101,7 @@ cut short         | k[0, k.size / 2]
 CASES
 
 # The kept verdict shown without KLayout: a klayout that answers -v but fails to run anything.
-mkdir "$scratch/nobatch"
-cat > "$scratch/nobatch/klayout" <<NOBATCH
-#!/bin/sh
-[ "\$*" = -v ] && exec "$(command -v klayout)" -v
-echo "klayout was started: \$*"
-exit 3
-NOBATCH
-chmod +x "$scratch/nobatch/klayout"
+klayout_without_batch "$scratch/nobatch"
 kit 100.0
 nle "for the kept verdict"
 PATH="$scratch/nobatch:$PATH" lvs_run "a kept verdict, KLayout not to be started"

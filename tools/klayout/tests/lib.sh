@@ -115,3 +115,25 @@ finish() {
   echo "all checks passed"
   exit 0
 }
+
+# Ends the test unless netgen-lvs is installed: skipped with the reason (status 77), or failed
+# under CI, where everything must run.
+require_netgen() {
+  command -v netgen-lvs >/dev/null 2>&1 && return 0
+  [ -z "${CI:-}" ] || { echo "FAIL: netgen-lvs is not installed, and CI must run the netgen tests" >&2; exit 1; }
+  echo "SKIP: netgen-lvs is not installed (apt-get install netgen-lvs)"
+  exit 77
+}
+
+# klayout_without_batch DIR: a klayout in DIR that answers -v as the real one does but fails to
+# run anything, so that a run it serves proves KLayout was never started.
+klayout_without_batch() {
+  mkdir -p "$1"
+  cat > "$1/klayout" <<NOBATCH
+#!/bin/sh
+[ "\$*" = -v ] && exec "$(command -v klayout)" -v
+echo "klayout was started: \$*"
+exit 3
+NOBATCH
+  chmod +x "$1/klayout"
+}

@@ -7,11 +7,7 @@
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
 
-if ! command -v netgen-lvs >/dev/null 2>&1; then
-  [ -z "${CI:-}" ] || { echo "FAIL: netgen-lvs is not installed, and CI must run the netgen tests" >&2; exit 1; }
-  echo "SKIP: netgen-lvs is not installed (apt-get install netgen-lvs)"
-  exit 77
-fi
+require_netgen
 fixtures=$tools/tests/netgen
 project=$(new_project)
 cd "$project" || exit 1

@@ -10,11 +10,7 @@
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
 
-if ! command -v netgen-lvs >/dev/null 2>&1; then
-  [ -z "${CI:-}" ] || { echo "FAIL: netgen-lvs is not installed, and CI must run the netgen tests" >&2; exit 1; }
-  echo "SKIP: netgen-lvs is not installed (apt-get install netgen-lvs)"
-  exit 77
-fi
+require_netgen
 project=$(new_project)
 cd "$project" || exit 1
 printf '# %%include %s/demo.lvs\r\n' "$tools/tests/kit/lvs" > KITLVS.rul
@@ -37,14 +33,8 @@ kit_setup() {
 }
 
 # A klayout that answers -v but fails to run anything.
-mkdir "$scratch/nobatch" "$scratch/fake" "$scratch/bare"
-cat > "$scratch/nobatch/klayout" <<NOBATCH
-#!/bin/sh
-[ "\$*" = -v ] && exec "$(command -v klayout)" -v
-echo "klayout was started: \$*"
-exit 3
-NOBATCH
-chmod +x "$scratch/nobatch/klayout"
+mkdir "$scratch/fake" "$scratch/bare"
+klayout_without_batch "$scratch/nobatch"
 # A netgen that ends with status 0 and writes no report; a PATH without netgen.
 printf '#!/bin/sh\nexit 0\n' > "$scratch/fake/netgen-lvs"
 chmod +x "$scratch/fake/netgen-lvs"
