@@ -27,6 +27,11 @@ module Korax
                  "Q" => %w[ae] }.freeze
     # The class of a card without a model, as KLayout's reader names it.
     BARE = { "R" => "RES", "C" => "CAP", "L" => "IND" }.freeze
+    # KLayout's unit of a compared parameter in SI, where it is not the SI unit itself: a MOS's W
+    # and L in micrometres, a diode's area and a bipolar's emitter area in square micrometres,
+    # a diode's perimeter in micrometres. netgen reads a card's values in SI ("0.65U" is 6.5e-7).
+    KLAYOUT_UNITS = { "M" => { "w" => 1e-6, "l" => 1e-6 }, "D" => { "a" => 1e-12, "p" => 1e-6 },
+                      "Q" => { "ae" => 1e-12 } }.freeze
 
     # A device class of one netlist: netgen's name for it, KLayout's (by which the two sides
     # pair), the card's letter, and the properties its cards give (name => values).
@@ -120,6 +125,19 @@ module Korax
       name == letter.downcase && BARE[letter] ? BARE[letter] : name.upcase
     end
 
+    # The card that each of netgen's device names stands for, by the lines netgen read: netgen
+    # names a device by its class and the card's name without its letter (M$1 of class
+    # nfet_03v3 is nfet_03v3$1, X1 of subcircuit inv is inv1).
+    def self.device_names(lines)
+      cards(lines).each_with_object({}) do |card, names|
+        words = card.split(/\s+/)
+        letter = words[0][0].upcase
+        positional = words.drop(1).take_while { |word| !word.include?("=") }
+        device_class = letter == "X" ? positional.last : class_of(letter, positional).first
+        names["#{device_class}#{words[0][1..]}"] = words[0] if device_class
+      end
+    end
+
     # The cards of a netlist, continuation lines joined, without comments and control lines.
     def self.cards(lines)
       cards = []
@@ -180,8 +198,9 @@ module Korax
       named + kinds.map { |letter| [by_kind[0][letter][0], by_kind[1][letter][0]] }
     end
 
-    # netgen's tolerance of a property: a fraction of the value. An absolute tolerance is the
-    # fraction it makes of the largest value, so that netgen is never the more lenient.
+    # netgen's tolerance of a property: a fraction of the value. An absolute tolerance, given in
+    # KLayout's unit of the parameter (a MOS's W in micrometres), is the fraction it makes of the
+    # largest value in SI, so that netgen is never the more lenient.
     def self.slop(tolerances, device_class, property, values)
       given = tolerances.reverse.find do |t|
         t.device_class.casecmp?(device_class.key) &&
@@ -190,14 +209,17 @@ module Korax
       return 1e-6 unless given
       return given.relative if given.relative.positive?
       largest = values.map(&:abs).max.to_f
-      largest.positive? ? [given.absolute / largest, 1e-6].max : 1e-6
+      absolute = given.absolute * KLAYOUT_UNITS.fetch(device_class.letter, {}).fetch(property, 1.0)
+      largest.positive? ? [absolute / largest, 1e-6].max : 1e-6
     end
 
-    # netgen's JSON report read as the verdict: a Result, or Failed when it is not one.
-    def self.read_report(text)
+    # netgen's JSON report read as the verdict: a Result, or Failed when it is not one. names:
+    # for the layout and the schematic, the cards' names by netgen's names of the devices (those
+    # not there are shown as netgen names them).
+    def self.read_report(text, names = [{}, {}])
       entries = JSON.parse(text)
       raise Failed, "its report holds no comparison" unless entries.is_a?(Array)
-      circuits = entries.map { |entry| circuit_of(entry) }
+      circuits = entries.map { |entry| circuit_of(entry, names) }
       # netgen checks no circuit without devices: nothing compared is no match.
       if circuits.empty?
         circuits << Verdict::Circuit.new(layout: nil, schematic: nil, status: :mismatch, rows: [],
@@ -210,13 +232,15 @@ module Korax
 
     NO_PARTNER = /\A\((no matching (element|net|instance|pin)|no pins)\)\z/
 
-    def self.circuit_of(entry)
+    def self.circuit_of(entry, names)
       raise TypeError unless entry.is_a?(Hash)
       layout, schematic = Array(entry["name"]).map(&:to_s)
       rows = class_rows(entry["devices"])
       unpartnered(entry["badnets"]).each { |side, name| rows << row("net", *sides(side, name), :no_partner) }
-      unpartnered(entry["badelements"]).each { |side, name| rows << row("device", *sides(side, name), :no_partner) }
-      rows.concat(property_rows(entry["properties"]))
+      unpartnered(entry["badelements"]).each do |side, name|
+        rows << row("device", *sides(side, names[side].fetch(name, name)), :no_partner)
+      end
+      rows.concat(property_rows(entry["properties"], names))
       rows.concat(pin_rows(entry["pins"]))
       reasons = []
       nets = Array(entry["nets"])
@@ -240,16 +264,20 @@ module Korax
       end
     end
 
-    # Devices paired whose properties differ, each property with both values.
-    def self.property_rows(properties)
+    # Devices paired whose properties differ, each property with both values. netgen pairs a
+    # property of the two sides whatever its letter case (KLayout writes W, a kit's netlist w),
+    # and names it as the side that has it first.
+    def self.property_rows(properties, names)
       Array(properties).map do |pair|
         (a, a_values), (b, b_values) = pair
-        a_values = a_values.to_h
-        b_values = b_values.to_h
-        reasons = (a_values.keys | b_values.keys).map do |property|
-          "#{property}: #{a_values[property] || "none"} in the layout, #{b_values[property] || "none"} in the schematic"
+        a_values = a_values.to_h.transform_keys(&:to_s)
+        b_values = b_values.to_h.transform_keys(&:to_s)
+        named = (a_values.keys + b_values.keys).uniq(&:downcase)
+        reasons = named.map do |property|
+          value = ->(values) { values.find { |key, _| key.casecmp?(property) }&.last || "none" }
+          "#{property}: #{value.call(a_values)} in the layout, #{value.call(b_values)} in the schematic"
         end
-        row("device", a.to_s, b.to_s, :values_differ, reasons)
+        row("device", names[0].fetch(a.to_s, a.to_s), names[1].fetch(b.to_s, b.to_s), :values_differ, reasons)
       end
     end
 
@@ -320,7 +348,7 @@ module Korax
           why = output.lines.map(&:strip).find { |l| l.match?(/error|cannot|unable|strange|no such/i) }
           raise Failed, "netgen wrote no report#{why ? " (#{why})" : ""}"
         end
-        result = read_report(File.binread(json))
+        result = read_report(File.binread(json), [device_names(layout), device_names(reference)])
         # The top circuits under the names they have for the user.
         result.circuits.each do |circuit|
           circuit.layout = layout_top if circuit.layout == LAYOUT_TOP
