@@ -169,13 +169,8 @@ module Korax
   # and whether they agree, in its place), where to see the results, the log when the two
   # together do not match. second: netgen's Result, or nil.
   def self.verdict_lines(job, matched, counts, tops, second, written:, log:)
-    lines = lvs_closing_lines(job, together(matched, second), counts, tops, written: written, log: log)
+    lines = lvs_closing_lines(job, Verdict.together(matched, second), counts, tops, written: written, log: log)
     second ? both_lines(matched, counts, second, *tops) + lines.drop(1) : lines
-  end
-
-  # Whether the comparisons match together: KLayout's, and netgen's where there is one.
-  def self.together(matched, second)
-    matched && (second.nil? || second.matched) ? true : false
   end
 
   # Both comparisons said: one line each, netgen's differences below its line, then the verdict,
@@ -204,13 +199,15 @@ module Korax
       stop("netgen's setup file #{job.control.netgen} named in #{shown(job.control.path)} not found")
   end
 
-  # netgen's comparison of the extraction with the schematic's subcircuit, read afresh from the
-  # files as they are: a Netgen::Result, or Netgen::Failed.
-  def self.netgen_comparison(job, layout_top, schematic_top)
-    Netgen.compare(job.netgen, extraction: job.netgen_extraction, layout_top: layout_top,
-                               schematic: job.schematic, schematic_top: schematic_top,
-                               setup: job.netgen_setup, tolerances: job.control.tolerances,
-                               find: ->(dir, name) { find(dir, name) })
+  # netgen's comparison of the extraction with the schematic's subcircuit, from the files as they
+  # are, started: a Netgen::Comparison, whose result is a Netgen::Result or Netgen::Failed. kept:
+  # the parts of a kept run, whose comparison serves when it is of the very same inputs.
+  def self.netgen_comparison(job, layout_top, schematic_top, kept: nil)
+    inputs = Netgen.inputs(extraction: job.netgen_extraction, layout_top: layout_top,
+                           schematic: job.schematic, schematic_top: schematic_top,
+                           setup: job.netgen_setup, tolerances: job.control.tolerances,
+                           find: ->(dir, name) { find(dir, name) })
+    Netgen::Comparison.new(job.netgen, inputs, kept)
   end
 
   # The lines of the tolerances that a deck's comparison of the two netlists used, and of its

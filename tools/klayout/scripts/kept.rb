@@ -85,8 +85,9 @@ module Korax
     # the names lvs takes, control.lvs read, the schematic], or nil where lvs has to start
     # KLayout (no kept run, one that is not whole, inputs changed, a screen of another width, no
     # page kept). Reads only the project's files, the kept file and the inputs its key names.
-    # klayout: gives KLayout's version; meanwhile: called with the header, the names, control.lvs
-    # and the schematic of a kept run that may serve, before KLayout's version is waited for.
+    # klayout: gives KLayout's version; meanwhile: called with the header, the names, control.lvs,
+    # the schematic and the parts of a kept run that may serve, before KLayout's version is
+    # waited for.
     def self.serving(words, decks, klayout, meanwhile: nil)
       names = Korax.lvs_names(*words)
       return nil unless names.control_path && names.run && names.extraction_name && names.layout
@@ -102,7 +103,7 @@ module Korax
       $schematic = "copy"
       $report = "report"
       Korax.default_threads
-      meanwhile&.call(header, names, control, schematic)
+      meanwhile&.call(header, names, control, schematic, parts)
       run = Run.new(layout: names.layout, schematic: schematic, control: names.control_path, deck: deck,
                     extraction: names.extraction_name, klayout: klayout,
                     globals: option_globals(roles(names.layout, $schematic, $report, "log")))

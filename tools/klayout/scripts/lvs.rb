@@ -52,7 +52,7 @@ module Korax
   # netgen's comparison, its report in the log; nil when control.lvs asks for none.
   def self.second_comparison(job, layout_top, schematic_top)
     return nil unless job.netgen
-    result = netgen_comparison(job, layout_top, schematic_top)
+    result = netgen_comparison(job, layout_top, schematic_top, kept: Reuse.kept_parts).result
     session.log.write(result.report)
     result
   rescue Netgen::Failed => e
@@ -197,5 +197,5 @@ Korax.adapter("lvs") do
 
   Korax.verdict_lines(job, matched, counts, [layout_top, schematic_top], second,
                       written: written, log: log && File.size?(log) ? log : nil).each { |line| Korax.say line }
-  exit(Korax.together(matched, second) ? 0 : 1)
+  exit(Korax::Verdict.together(matched, second) ? 0 : 1)
 end

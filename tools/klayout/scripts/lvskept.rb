@@ -4,8 +4,9 @@
 # as KLayout's runs put theirs (under temporary names on the starter's list, synced, renamed; a
 # signal cuts the run short and leaves no result, ../RUNS.md); any other case hands the run over
 # untouched (status 3), and the starter runs lvs in KLayout. A second comparison by netgen that
-# control.lvs asks for is made here afresh (it takes milliseconds), as lvs in KLayout makes it on
-# a kept run. The starter runs it first where Ruby is installed.
+# control.lvs asks for is NLE's where the kept run holds it and netgen's inputs and version are
+# the same, else made here afresh, as lvs in KLayout does on a kept run. The starter runs this
+# first where Ruby is installed.
 # Run: ruby lvskept.rb LIST CONTROL SCHEMATIC RUNFILE   (LIST: the starter's list of the run)
 require "fileutils"
 
@@ -29,33 +30,31 @@ version = lambda do
 end
 
 scripts = File.dirname(File.expand_path(__FILE__))
-# netgen's comparison is not kept: made afresh here, on the extraction the kept run is bound to
-# and the schematic as it is, while KLayout answers for its version. Where it cannot be made,
-# lvs in KLayout says why.
+# netgen's comparison, of the extraction the kept run is bound to and the schematic and setup
+# file as they are, taken from the kept run or made while KLayout answers for its version.
+# Where it cannot be made, lvs in KLayout says why.
 job = nil
 netgen = nil
-start_netgen = lambda do |header, names, control, schematic|
+start_netgen = lambda do |header, names, control, schematic, parts|
   next unless control.netgen
   require_relative "comparison"
   require_relative "lvspage"
   job = Korax::Run.new(control, schematic, names.run, names.extraction, names.layout, names.layout_name, names.lvsdb)
   job.netgen_extraction = names.extraction
   Korax.netgen_inputs(job)
-  netgen = Thread.new do
-    Thread.current.report_on_exception = false # its error is taken in below
-    Korax.netgen_comparison(job, *header["tops"])
-  end
+  netgen = Korax.netgen_comparison(job, *header["tops"], kept: parts)
 end
 served = begin
   require_relative "kept"
   require_relative "results"
+  require_relative "verdict"
   Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version, meanwhile: start_netgen)
 rescue StandardError, ScriptError
   nil
 end
 # netgen ended before anything else, so that no run of it outlasts this one.
 second = begin
-  netgen&.value
+  netgen&.result
 rescue StandardError
   hand_over.call
 end
@@ -85,4 +84,4 @@ rescue StandardError
   # the starter removes what this run listed.
   hand_over.call
 end
-exit(header["matched"] && (second.nil? || second.matched) ? 0 : 1)
+exit(Korax::Verdict.together(header["matched"], second) ? 0 : 1)

@@ -4,8 +4,12 @@
 # of the user's reaches its Tcl command line), a setup file (the kit's, or one made here that
 # pairs the device classes as KLayout's comparison pairs them, takes control.lvs's tolerances,
 # compares the parameters KLayout compares and merges no devices on either side), and its verdict
-# is read from the JSON it writes, never from its status, which is 0 whatever it finds. Pure Ruby:
-# lvs runs it under KLayout and under plain Ruby alike.
+# is read from the JSON it writes, never from its status, which is 0 whatever it finds. A
+# comparison is known by its key (what netgen is given, and netgen's version), so that a kept
+# one serves for exactly the same comparison only. Pure Ruby: NLE and lvs run it under KLayout,
+# lvs under plain Ruby as well.
+require "digest/sha2"
+require "fileutils"
 require "json"
 require "open3"
 require "tmpdir"
@@ -38,8 +42,9 @@ module Korax
     DeviceClass = Struct.new(:name, :key, :letter, :properties)
 
     # The outcome: matched, the circuits netgen compared (verdict.rb's, with the rows of what
-    # differs), and netgen's report for the log.
-    Result = Struct.new(:matched, :circuits, :report) do
+    # differs), netgen's report for the log, the JSON report it was read from, and the key of
+    # the comparison (nil where it is not to be kept).
+    Result = Struct.new(:matched, :circuits, :report, :json, :key) do
       def differing
         circuits.reject { |circuit| circuit.status == :match }
       end
@@ -324,42 +329,142 @@ module Korax
       Verdict.screen_lines(result.differing, width - 4).map { |line| "    #{line}" }
     end
 
-    # Compares the extraction (its circuit layout_top) with the schematic (its subcircuit
-    # schematic_top) by netgen; setup: the kit's setup file, or nil for one made here. find
-    # looks up an included file beside the one that names it. Returns a Result; raises Failed
-    # when netgen is not there, or ends without a report.
-    def self.compare(netgen, extraction:, layout_top:, schematic:, schematic_top:, setup:, tolerances:, find:)
-      Dir.mktmpdir("korax-netgen") do |dir|
-        layout = netlist_lines(extraction, find, layout_top, LAYOUT_TOP, "the extraction, for netgen")
-        reference = netlist_lines(schematic, find, schematic_top, SCHEMATIC_TOP, "the schematic, for netgen")
-        File.binwrite(File.join(dir, "layout.spice"), layout.join("\n") + "\n")
-        File.binwrite(File.join(dir, "schematic.spice"), reference.join("\n") + "\n")
-        setup_file = File.join(dir, "setup.tcl")
-        if setup
-          File.binwrite(setup_file, File.binread(setup))
-        else
-          File.binwrite(setup_file, setup(device_classes(layout), device_classes(reference), tolerances))
-        end
-        output, = Open3.capture2e(netgen, "-batch", "lvs", "layout.spice #{LAYOUT_TOP}",
-                                  "schematic.spice #{SCHEMATIC_TOP}", "setup.tcl", "report.txt", "-json",
-                                  chdir: dir, stdin_data: "")
-        json = File.join(dir, "report.json")
+    # What netgen is given for one comparison: the two netlists as it reads them and the setup
+    # file's text; and the top circuits' names for the user.
+    Inputs = Struct.new(:layout, :schematic, :setup, :layout_top, :schematic_top)
+
+    # netgen's inputs for the extraction (its circuit layout_top) against the schematic (its
+    # subcircuit schematic_top); setup: the kit's setup file, or nil for one made here. find
+    # looks up an included file beside the one that names it. Raises Failed.
+    def self.inputs(extraction:, layout_top:, schematic:, schematic_top:, setup:, tolerances:, find:)
+      layout = netlist_lines(extraction, find, layout_top, LAYOUT_TOP, "the extraction, for netgen")
+      reference = netlist_lines(schematic, find, schematic_top, SCHEMATIC_TOP, "the schematic, for netgen")
+      # Where one top circuit has no pins (korax1 wraps the schematic as a subcircuit without
+      # any), the other's are not compared (pin_rows), and netgen is given neither side's: it
+      # pairs a top circuit's pins that have no partner one at a time, seconds for a layout
+      # whose thousands of nets are labelled.
+      if top_pins(layout, LAYOUT_TOP).empty? || top_pins(reference, SCHEMATIC_TOP).empty?
+        layout = without_top_pins(layout, LAYOUT_TOP)
+        reference = without_top_pins(reference, SCHEMATIC_TOP)
+      end
+      text = setup ? File.binread(setup) : setup(device_classes(layout), device_classes(reference), tolerances)
+      Inputs.new("#{layout.join("\n")}\n".b, "#{reference.join("\n")}\n".b, text.b, layout_top, schematic_top)
+    rescue SystemCallError => e
+      raise Failed, "netgen's input could not be read (#{e.message.sub(/ @ .*\z/, "")})"
+    end
+
+    # The first and last line of the top circuit's .SUBCKT card (continuation lines and all).
+    def self.top_card(lines, top)
+      first = lines.index do |line|
+        words = line.strip.split(/\s+/)
+        words[0].to_s.casecmp?(".subckt") && words[1] == top
+      end
+      return nil unless first
+      last = first
+      last += 1 while lines[last + 1]&.lstrip&.start_with?("+")
+      [first, last]
+    end
+
+    # The words of the top circuit's card after its name: pins, then parameters.
+    def self.top_words(lines, first, last)
+      lines[first..last].map { |line| line.strip.delete_prefix("+") }.join(" ").split(/\s+/).drop(2)
+    end
+
+    def self.top_pins(lines, top)
+      first, last = top_card(lines, top)
+      return [] unless first
+      top_words(lines, first, last).take_while { |word| !word.include?("=") && !word.casecmp?("params:") }
+    end
+
+    # The lines with the top circuit's card left without pins, its parameters kept.
+    def self.without_top_pins(lines, top)
+      first, last = top_card(lines, top)
+      return lines unless first
+      parameters = top_words(lines, first, last).drop(top_pins(lines, top).size)
+      lines[0...first] + [[lines[first].strip.split(/\s+/)[0], top, *parameters].join(" ")] + lines[(last + 1)..]
+    end
+
+    # The netgen that the program runs, as it names itself when it starts ("Netgen 1.5.133
+    # compiled on ..."); nil for one that does not.
+    def self.version(program)
+      output, = Open3.capture2e(program, "-batch", "quit", stdin_data: "")
+      output.b[/^Netgen \S+[^\n]*/]
+    rescue SystemCallError
+      nil
+    end
+
+    # What a comparison is known by: what netgen is given and the netgen that compares; nil for
+    # a netgen of no known version, whose comparison is never taken for another's.
+    def self.key(inputs, version)
+      return nil unless version
+      digest = Digest::SHA256.new
+      [version, inputs.layout, inputs.schematic, inputs.setup].each { |text| digest << "#{text.bytesize}\n" << text.b }
+      digest.hexdigest
+    end
+
+    # A comparison's parts in a kept run, by name: its key, its JSON report and its report.
+    KEPT = { key: "netgen key", json: "netgen json", report: "netgen report" }.freeze
+
+    def self.kept_parts(result)
+      result.key ? KEPT.to_h { |field, part| [part, result[field].to_s.b] } : {}
+    end
+
+    # netgen's comparison of the inputs, started in the background; served from kept (a kept
+    # run's parts) instead when they hold the comparison of the very same inputs by this netgen.
+    class Comparison
+      def initialize(program, inputs, kept = nil)
+        @inputs = inputs
+        @key = Netgen.key(inputs, Netgen.version(program))
+        @kept = kept if @key && kept && kept[KEPT[:key]] == @key && kept[KEPT[:json]] && kept[KEPT[:report]]
+        start(program) unless @kept
+      end
+
+      # The Result, once netgen has ended; raises Failed when it ended without a report.
+      def result
+        return Netgen.result_of(@kept[KEPT[:json]], @kept[KEPT[:report]], @inputs, @key) if @kept
+        Process.wait(@pid)
+        output = File.binread(File.join(@dir, "output.txt"))
+        json = File.join(@dir, "report.json")
         unless File.size?(json)
           why = output.lines.map(&:strip).find { |l| l.match?(/error|cannot|unable|strange|no such/i) }
           raise Failed, "netgen wrote no report#{why ? " (#{why})" : ""}"
         end
-        result = read_report(File.binread(json), [device_names(layout), device_names(reference)])
-        # The top circuits under the names they have for the user.
-        result.circuits.each do |circuit|
-          circuit.layout = layout_top if circuit.layout == LAYOUT_TOP
-          circuit.schematic = schematic_top if circuit.schematic == SCHEMATIC_TOP
-        end
-        report = File.join(dir, "report.txt")
-        result.report = output + (File.file?(report) ? File.binread(report) : "")
-        result
+        report = File.join(@dir, "report.txt")
+        Netgen.result_of(File.binread(json), output + (File.file?(report) ? File.binread(report) : "".b), @inputs, @key)
+      rescue SystemCallError => e
+        raise Failed, "netgen could not run (#{e.message.sub(/ @ .*\z/, "")})"
+      ensure
+        FileUtils.rm_rf(@dir) if @dir
       end
-    rescue SystemCallError => e
-      raise Failed, "netgen could not run (#{e.message.sub(/ @ .*\z/, "")})"
+
+      private
+
+      def start(program)
+        @dir = Dir.mktmpdir("korax-netgen")
+        { "layout.spice" => @inputs.layout, "schematic.spice" => @inputs.schematic,
+          "setup.tcl" => @inputs.setup }.each { |name, text| File.binwrite(File.join(@dir, name), text) }
+        @pid = Process.spawn(program, "-batch", "lvs", "layout.spice #{LAYOUT_TOP}", "schematic.spice #{SCHEMATIC_TOP}",
+                             "setup.tcl", "report.txt", "-json",
+                             chdir: @dir, in: File::NULL, %i[out err] => File.join(@dir, "output.txt"))
+      rescue SystemCallError => e
+        FileUtils.rm_rf(@dir)
+        raise Failed, "netgen could not run (#{e.message.sub(/ @ .*\z/, "")})"
+      end
+    end
+
+    # The Result of netgen's JSON report and report, its top circuits under the names they have
+    # for the user.
+    def self.result_of(json, report, inputs, key)
+      names = [inputs.layout, inputs.schematic].map { |text| device_names(text.split("\n")) }
+      result = read_report(json, names)
+      result.circuits.each do |circuit|
+        circuit.layout = inputs.layout_top if circuit.layout == LAYOUT_TOP
+        circuit.schematic = inputs.schematic_top if circuit.schematic == SCHEMATIC_TOP
+      end
+      result.report = report
+      result.json = json
+      result.key = key
+      result
     end
   end
 end

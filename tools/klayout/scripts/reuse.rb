@@ -118,10 +118,12 @@ module Korax
           return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
         key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known,
                                                         "extraction" => Kept.digest(@job.results.temporary(@job.extraction))))
+        second = netgen_comparison
         Korax.session.log.flush
         log = Korax.tidied(Korax.with_hand_line(File.binread(@job.results.temporary(@log))))
         parts = { "database" => File.binread(@report), "log" => log }
         parts.merge!(page)
+        parts.merge!(netgen_parts(second))
         header = {
           "key" => key, "reads" => @reads.to_h, "lvsdb" => @job.lvsdb, "matched" => @matched ? true : false,
           "tops" => @tops, "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
@@ -135,6 +137,25 @@ module Korax
         temp = @job.results.temporary(kept)
         Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, bytes) }
         @job.results.commit(kept)
+      end
+
+      # netgen's comparison of this run's extraction when control.lvs asks for one, started so
+      # that it runs while the page is drawn; nil where it cannot be made here (lvs makes it
+      # then, and says why).
+      def netgen_comparison
+        return nil unless @job.control.netgen
+        Korax.netgen_inputs(@job)
+        @job.netgen_extraction = @job.results.temporary(@job.extraction)
+        Korax.netgen_comparison(@job, *@tops)
+      rescue Stop, Netgen::Failed
+        nil
+      end
+
+      # The parts that keep netgen's comparison, when it ended with a report.
+      def netgen_parts(second)
+        second ? Netgen.kept_parts(second.result) : {}
+      rescue Netgen::Failed
+        {}
       end
 
       # The lines of lvs that show this run's verdict, for lvs under plain Ruby: those before its
@@ -192,6 +213,7 @@ module Korax
       Korax.log_to(job.results, log_file)
       Korax.session.log.write(parts["log"])
       @page_restored = Kept.restore(job.results, job.lvsdb, parts)
+      @kept_parts = parts
       Korax.say TAKEN
       counts = verdict(header, job, report)
       details = page_details(job, report, header["matched"]) unless page_restored?
@@ -212,6 +234,12 @@ module Korax
     # Whether lvs has the kept page, and is not to draw its own.
     def self.page_restored?
       @page_restored
+    end
+
+    # The parts of the kept run that lvs shows, nil where it runs the deck: netgen's comparison
+    # kept among them serves where its inputs are the same.
+    def self.kept_parts
+      @kept_parts
     end
 
     # The verdict of the kept run on the screen (with the tolerances it used), as NLE had it

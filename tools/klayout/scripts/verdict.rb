@@ -37,6 +37,12 @@ module Korax
       !pair.layout.nil? && !pair.schematic.nil? && %i[match alike].include?(pair.status)
     end
 
+    # Whether the comparisons match together: KLayout's, and the second one (anything that
+    # answers matched, netgen's) where there is one. The status of lvs follows it.
+    def self.together(matched, second)
+      matched && (second.nil? || second.matched) ? true : false
+    end
+
     def self.unpartnered?(pair)
       pair.layout.nil? || pair.schematic.nil?
     end
