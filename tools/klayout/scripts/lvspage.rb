@@ -17,7 +17,9 @@ module Korax
     # there is none.
     def self.lvs_details(job, circuits, database, matched:)
       details = matched ? +"" : lvs_picture(lvs_files(job), circuits, database, job)
-      Verdict.page_order(circuits).each { |circuit| details << lvs_circuit(circuit) }
+      # Beside netgen's tables, KLayout's say whose they are.
+      engine = job.control.netgen ? "KLayout" : nil
+      Verdict.page_order(circuits).each { |circuit| details << lvs_circuit(circuit, engine: engine) }
       details
     end
 
@@ -52,7 +54,7 @@ module Korax
                  "#{word.call(second.matched)}."
              end
       section = %(<h2>Second comparison, by netgen: #{word.call(second.matched)}</h2>\n<p class="verdict">#{html(said)}</p>\n)
-      second.differing.each { |circuit| section << lvs_circuit(circuit, table: "netgen") }
+      second.differing.each { |circuit| section << lvs_circuit(circuit, table: "netgen", engine: "netgen") }
       text = File.read(page)
       # The page's title says what the two say together.
       unless matched == second.matched
@@ -62,9 +64,11 @@ module Korax
       File.write(page, text.insert(at, section))
     end
 
-    # A circuit pair's table as the verdict words it, each row's reasons beside its verdict.
-    def self.lvs_circuit(circuit, table: "pairs")
+    # A circuit pair's table as the verdict words it, each row's reasons beside its verdict;
+    # engine: the comparison's, named in the heading where a page has two.
+    def self.lvs_circuit(circuit, table: "pairs", engine: nil)
       title, reasons, rows = Verdict.table(circuit)
+      title = "#{engine}'s comparison, #{title}" if engine
       cells = rows.map do |kind, layout, schematic, verdict, why, corresponds|
         %(<tr#{corresponds ? "" : ' class="bad"'}><td>#{html(kind)}</td><td>#{html(layout)}</td>) +
           %(<td>#{html(schematic)}</td><td>#{html(verdict)}</td><td>#{why.map { |r| html(r) }.join("<br> ")}</td></tr>\n)

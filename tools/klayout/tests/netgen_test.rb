@@ -118,4 +118,42 @@ class NetgenTest < Minitest::Test
       assert_match(/missing.cdl, which top.cir includes, is not found/, error.message)
     end
   end
+
+  # The top circuits' cards as netgen is given them: a side without pins leaves the other's
+  # uncompared, and netgen is given neither side's.
+  # schematic's top card | the layout's top card given | the schematic's
+  PIN_CASES = [
+    [".SUBCKT SS", ".SUBCKT korax_layout", ".SUBCKT korax_schematic"],
+    [".SUBCKT SS PARAMS: w=1", ".SUBCKT korax_layout", ".SUBCKT korax_schematic PARAMS: w=1"],
+    [".SUBCKT SS IN MID 0", ".SUBCKT korax_layout IN MID\n+ 0", ".SUBCKT korax_schematic IN MID 0"]
+  ].freeze
+
+  def test_top_pins_given_to_netgen_only_where_both_sides_have_them
+    Dir.mktmpdir do |dir|
+      extraction = File.join(dir, "711XX.ext")
+      File.write(extraction, "* extracted\n.SUBCKT 711XX IN MID\n+ 0\nR$1 IN MID 1000 RES\nR$2 MID 0 1000 RES\n.ENDS 711XX\n")
+      schematic = File.join(dir, "711XX.NET")
+      PIN_CASES.each do |card, layout_card, schematic_card|
+        File.write(schematic, "DIVIDER\n#{card}\nR1 IN MID 1K\nR2 MID 0 1K\n.ENDS\n.END\n")
+        inputs = Netgen.inputs(extraction: extraction, layout_top: "711XX", schematic: schematic, schematic_top: "SS",
+                               setup: nil, tolerances: [], find: ->(_, _) {})
+        assert_includes inputs.layout, "#{layout_card}\nR$1 IN MID 1000 RES\n", card
+        assert_includes inputs.schematic, "#{schematic_card}\nR1 IN MID 1K\n", card
+      end
+    end
+  end
+
+  def test_a_comparison_is_known_by_what_netgen_is_given_and_its_version
+    inputs = Netgen::Inputs.new("layout", "schematic", "setup", "A", "B")
+    key = Netgen.key(inputs, "Netgen 1.5.133")
+    changed = [inputs.to_a.tap { |a| a[0] = "layout " }, inputs.to_a.tap { |a| a[1] = "schematic\n" },
+               inputs.to_a.tap { |a| a[2] = "setup\n# a comment" }]
+    changed.each { |fields| refute_equal key, Netgen.key(Netgen::Inputs.new(*fields), "Netgen 1.5.133"), fields.inspect }
+    refute_equal key, Netgen.key(inputs, "Netgen 1.5.134")
+    # The names for the user are not what netgen compares.
+    assert_equal key, Netgen.key(Netgen::Inputs.new("layout", "schematic", "setup", "X", "Y"), "Netgen 1.5.133")
+    assert_nil Netgen.key(inputs, nil)
+    # Texts that run into each other are not the same inputs.
+    refute_equal Netgen.key(Netgen::Inputs.new("ab", "c", "", "A", "B"), "v"), Netgen.key(Netgen::Inputs.new("a", "bc", "", "A", "B"), "v")
+  end
 end
