@@ -113,22 +113,24 @@ print(f"{sys.argv[2]}: steps 3 and 4 {steps:.2f} s (korax4 {step4:.2f} s of it),
 PY
 }
 
-# ratio WHAT WITHOUT WITH: step 4 without the second comparison, by netgen, and with it, timed
-# side by side (target: at most 1.1 times).
+# ratio WHAT WITHOUT WITH [STEP]: step 4 (or STEP) without the second comparison, by netgen, and
+# with it, timed side by side (target for step 4: at most 1.1 times).
 ratio() {
   hyperfine --warmup 1 --runs 10 --export-json netgen.json \
     --command-name without "$2 > /dev/null" --command-name "with netgen" "$3 > /dev/null"
-  python3 - netgen.json "$1" <<'PY'
+  python3 - netgen.json "$1" "${4:-step 4}" <<'PY'
 import json, sys
 runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-print(f"{sys.argv[2]}: step 4 {runs['without']:.3f} s, with netgen {runs['with netgen']:.3f} s: "
-      f"{runs['with netgen'] / runs['without']:.2f} times (target: at most 1.1)")
+target = "target: at most 1.1" if sys.argv[3] == "step 4" else "a figure"
+print(f"{sys.argv[2]}: {sys.argv[3]} {runs['without']:.3f} s, with netgen {runs['with netgen']:.3f} s: "
+      f"{runs['with netgen'] / runs['without']:.2f} times ({target})")
 PY
 }
 
 # second WHAT: korax4 on the kept run of step 3, without the second comparison (the project as
 # measure left it) and with it, in a copy of the project whose control.lvs asks for it and whose
-# step 3 is run again there (control.lvs and the paths are bound in the kept run).
+# step 3 is run again there (control.lvs and the paths are bound in the kept run); then step 3
+# itself, which makes netgen's comparison for the kept run.
 second() {
   with="../with-netgen.$$"
   cp -r . "$with"
@@ -140,6 +142,7 @@ second() {
     grep -q '^lvs: the verdict of the run of step 3' step4.out || { cat step4.out; echo "lvs ran the deck again"; exit 1; }
   ) || exit 1
   ratio "$1" "cd . && korax4" "cd $with && korax4"
+  ratio "$1" "printf '\r\r' | KORAX3" "cd $with && printf '\r\r' | KORAX3" "step 3"
   rm -rf "$with"
 }
 

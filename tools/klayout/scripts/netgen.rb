@@ -350,7 +350,12 @@ module Korax
       text = setup ? File.binread(setup) : setup(device_classes(layout), device_classes(reference), tolerances)
       Inputs.new("#{layout.join("\n")}\n".b, "#{reference.join("\n")}\n".b, text.b, layout_top, schematic_top)
     rescue SystemCallError => e
-      raise Failed, "netgen's input could not be read (#{e.message.sub(/ @ .*\z/, "")})"
+      raise Failed, "netgen's input could not be read (#{Netgen.reason(e)})"
+    end
+
+    # A system call's error without Ruby's own part of it.
+    def self.reason(error)
+      error.message.sub(/ @ .*\z/, "")
     end
 
     # The first and last line of the top circuit's .SUBCKT card (continuation lines and all).
@@ -432,7 +437,7 @@ module Korax
         report = File.join(@dir, "report.txt")
         Netgen.result_of(File.binread(json), output + (File.file?(report) ? File.binread(report) : "".b), @inputs, @key)
       rescue SystemCallError => e
-        raise Failed, "netgen could not run (#{e.message.sub(/ @ .*\z/, "")})"
+        raise Failed, "netgen could not run (#{Netgen.reason(e)})"
       ensure
         FileUtils.rm_rf(@dir) if @dir
       end
@@ -448,7 +453,7 @@ module Korax
                              chdir: @dir, in: File::NULL, %i[out err] => File.join(@dir, "output.txt"))
       rescue SystemCallError => e
         FileUtils.rm_rf(@dir)
-        raise Failed, "netgen could not run (#{e.message.sub(/ @ .*\z/, "")})"
+        raise Failed, "netgen could not run (#{Netgen.reason(e)})"
       end
     end
 

@@ -137,3 +137,18 @@ exit 3
 NOBATCH
   chmod +x "$1/klayout"
 }
+
+# kit_setup compared|left-out: a kit's netgen setup file for the demo kit's resistor against a
+# bare R card: the value compared, or left out (so that netgen matches what KLayout's
+# comparison finds to differ).
+kit_setup() {
+  class=DEMO_PR__RES_POLY_HIGH_SHEET_100
+  printf 'permute default\nequate classes {-circuit1 %s} {-circuit2 r}\n' "$class"
+  for side in "-circuit1 $class" "-circuit2 r"; do
+    printf 'property {%s} series disable\nproperty {%s} parallel disable\n' "$side" "$side"
+    case $1 in
+      compared) printf 'property {%s} tolerance {value 1e-06}\n' "$side" ;;
+      left-out) printf 'property {%s} delete value\n' "$side" ;;
+    esac
+  done
+}

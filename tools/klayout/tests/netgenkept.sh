@@ -18,20 +18,6 @@ printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
 wrap sim/711xx.net LVSMOD.21 > "$scratch/schematic"
 taken="^lvs: the verdict of the run of step 3 \(NLE\), inputs unchanged$"
 
-# A kit's setup file for the demo kit's resistor against a bare R card: the value compared, or
-# left out (so that netgen matches what KLayout's comparison finds to differ).
-kit_setup() {
-  class=DEMO_PR__RES_POLY_HIGH_SHEET_100
-  printf 'permute default\nequate classes {-circuit1 %s} {-circuit2 r}\n' "$class"
-  for side in "-circuit1 $class" "-circuit2 r"; do
-    printf 'property {%s} series disable\nproperty {%s} parallel disable\n' "$side" "$side"
-    case $1 in
-      compared) printf 'property {%s} tolerance {value 1e-06}\n' "$side" ;;
-      left-out) printf 'property {%s} delete value\n' "$side" ;;
-    esac
-  done
-}
-
 # A klayout that answers -v but fails to run anything.
 mkdir "$scratch/fake" "$scratch/bare"
 klayout_without_batch "$scratch/nobatch"

@@ -15,15 +15,7 @@ printf '# %%include %s/demo.lvs\r\n' "$tools/tests/kit/lvs" > KITLVS.rul
 printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
 printf '.deck KITLVS\r\n.netgen kit.tcl\r\n.end\r\n' > control.lvs
 wrap sim/711xx.net LVSMOD.21 > "$scratch/schematic"
-# A kit's setup for the demo kit's resistor against a bare R card.
-class=DEMO_PR__RES_POLY_HIGH_SHEET_100
-{
-  printf 'permute default\nequate classes {-circuit1 %s} {-circuit2 r}\n' "$class"
-  for side in "-circuit1 $class" "-circuit2 r"; do
-    printf 'property {%s} series disable\nproperty {%s} parallel disable\n' "$side" "$side"
-    printf 'property {%s} tolerance {value 1e-06}\n' "$side"
-  done
-} > "$scratch/kit.tcl"
+kit_setup compared > "$scratch/kit.tcl"
 
 # A netgen that notes each comparison it is asked for, and names itself by the line in
 # $scratch/banner where there is one (an empty line: a netgen that names no version).
