@@ -69,6 +69,8 @@ Korax.adapter("NLE") do
     write_shapes.call(lvs)
   end
   circuits = write_netlist.call(extracted)
+  # netgen's comparison for the kept run, of the extraction just written, while the engine ends.
+  for_lvs&.start_netgen
   lvs._finish
   compared = for_lvs&.keep(kept)
   [target, shapes].each do |result|

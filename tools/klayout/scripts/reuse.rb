@@ -118,12 +118,11 @@ module Korax
           return Korax.say("NLE: the comparison is not kept, lvs will run the deck again: the deck's run #{why}")
         key = Kept.key(@run, @reads.to_h, @before.merge(@reads.known,
                                                         "extraction" => Kept.digest(@job.results.temporary(@job.extraction))))
-        second = netgen_comparison
         Korax.session.log.flush
         log = Korax.tidied(Korax.with_hand_line(File.binread(@job.results.temporary(@log))))
         parts = { "database" => File.binread(@report), "log" => log }
         parts.merge!(page)
-        parts.merge!(netgen_parts(second))
+        parts.merge!(netgen_parts)
         header = {
           "key" => key, "reads" => @reads.to_h, "lvsdb" => @job.lvsdb, "matched" => @matched ? true : false,
           "tops" => @tops, "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
@@ -137,25 +136,28 @@ module Korax
         temp = @job.results.temporary(kept)
         Korax.on_disk(Korax.shown(kept)) { File.binwrite(temp, bytes) }
         @job.results.commit(kept)
+      ensure
+        netgen_parts # netgen ended and its folder gone, whether its comparison is kept or not
       end
 
-      # netgen's comparison of this run's extraction when control.lvs asks for one, started so
-      # that it runs while the page is drawn; nil where it cannot be made here (lvs makes it
-      # then, and says why).
-      def netgen_comparison
-        return nil unless @job.control.netgen
+      # Once the extraction is written: netgen's comparison of it, when control.lvs asks for one
+      # and the deck compared, started so that it runs while the engine ends and the page is
+      # drawn. Where it cannot be made here, lvs makes it, and says why.
+      def start_netgen
+        return unless @job.control.netgen && @tops && !@matched.nil?
         Korax.netgen_inputs(@job)
         @job.netgen_extraction = @job.results.temporary(@job.extraction)
-        Korax.netgen_comparison(@job, *@tops)
+        @netgen = Korax.netgen_comparison(@job, *@tops)
       rescue Stop, Netgen::Failed
-        nil
+        @netgen = nil
       end
 
-      # The parts that keep netgen's comparison, when it ended with a report.
-      def netgen_parts(second)
-        second ? Netgen.kept_parts(second.result) : {}
+      # The parts that keep netgen's comparison, when it ended with a report; netgen waited for
+      # once.
+      def netgen_parts
+        @netgen_parts ||= @netgen ? Netgen.kept_parts(@netgen.result) : {}
       rescue Netgen::Failed
-        {}
+        @netgen_parts = {}
       end
 
       # The lines of lvs that show this run's verdict, for lvs under plain Ruby: those before its
