@@ -33,9 +33,14 @@ module Korax
     BARE = { "R" => "RES", "C" => "CAP", "L" => "IND" }.freeze
     # KLayout's unit of a compared parameter in SI, where it is not the SI unit itself: a MOS's W
     # and L in micrometres, a diode's area and a bipolar's emitter area in square micrometres,
-    # a diode's perimeter in micrometres. netgen reads a card's values in SI ("0.65U" is 6.5e-7).
+    # a diode's perimeter in micrometres. netgen reads a card's values in SI ("0.65U" is 6.5e-7),
+    # while control.lvs's tolerances and KLayout's rows are in these units.
     KLAYOUT_UNITS = { "M" => { "w" => 1e-6, "l" => 1e-6 }, "D" => { "a" => 1e-12, "p" => 1e-6 },
                       "Q" => { "ae" => 1e-12 } }.freeze
+
+    def self.klayout_unit(letter, property)
+      KLAYOUT_UNITS.fetch(letter.to_s.upcase, {}).fetch(property.to_s.downcase, 1.0)
+    end
 
     # A device class of one netlist: netgen's name for it, KLayout's (by which the two sides
     # pair), the card's letter, and the properties its cards give (name => values).
@@ -214,7 +219,7 @@ module Korax
       return 1e-6 unless given
       return given.relative if given.relative.positive?
       largest = values.map(&:abs).max.to_f
-      absolute = given.absolute * KLAYOUT_UNITS.fetch(device_class.letter, {}).fetch(property, 1.0)
+      absolute = given.absolute * klayout_unit(device_class.letter, property)
       largest.positive? ? [absolute / largest, 1e-6].max : 1e-6
     end
 
@@ -269,20 +274,27 @@ module Korax
       end
     end
 
-    # Devices paired whose properties differ, each property with both values. netgen pairs a
-    # property of the two sides whatever its letter case (KLayout writes W, a kit's netlist w),
-    # and names it as the side that has it first.
+    # Devices paired whose properties differ, each property with both values, in KLayout's units
+    # as KLayout's rows give them where the card is known. netgen pairs a property of the two
+    # sides whatever its letter case (KLayout writes W, a kit's netlist w), and names it as the
+    # side that has it first.
     def self.property_rows(properties, names)
       Array(properties).map do |pair|
         (a, a_values), (b, b_values) = pair
+        cards = [names[0][a.to_s], names[1][b.to_s]]
+        letter = cards.compact.first.to_s[0]
         a_values = a_values.to_h.transform_keys(&:to_s)
         b_values = b_values.to_h.transform_keys(&:to_s)
         named = (a_values.keys + b_values.keys).uniq(&:downcase)
         reasons = named.map do |property|
-          value = ->(values) { values.find { |key, _| key.casecmp?(property) }&.last || "none" }
+          value = lambda do |values|
+            text = values.find { |key, _| key.casecmp?(property) }&.last or next "none"
+            number = letter && Float(text, exception: false)
+            number ? format("%g", number / klayout_unit(letter, property)) : text
+          end
           "#{property}: #{value.call(a_values)} in the layout, #{value.call(b_values)} in the schematic"
         end
-        row("device", names[0].fetch(a.to_s, a.to_s), names[1].fetch(b.to_s, b.to_s), :values_differ, reasons)
+        row("device", cards[0] || a.to_s, cards[1] || b.to_s, :values_differ, reasons)
       end
     end
 

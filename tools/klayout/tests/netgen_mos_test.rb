@@ -1,8 +1,9 @@
 # netgen's part of lvs under plain Ruby on a MOS cell's netlists in the shapes they take: the
 # extraction as NLE writes it (upper-case W and L in SPICE units, devices M$1) against a kit's
 # netlist of the cell (lower-case w and l, devices MN), netgen's report of them captured from
-# netgen-lvs 1.5.133 (tests/netgen/reports/mos_values_differ.json); the absolute tolerances of
-# control.lvs in KLayout's units; and the second comparison asked for on Windows.
+# netgen-lvs 1.5.133 (tests/netgen/reports/mos_values_differ.json) read with the devices named
+# as the cards and the values in KLayout's units; the absolute tolerances of control.lvs in
+# KLayout's units; and the second comparison asked for on Windows.
 # Run: ruby netgen_mos_test.rb
 require "minitest/autorun"
 require "tmpdir"
@@ -10,7 +11,7 @@ require_relative "../scripts/comparison"
 
 class NetgenMosTest < Minitest::Test
   Netgen = Korax::Netgen
-  REPORT = File.join(__dir__, "netgen", "reports", "mos_values_differ.json")
+  REPORTS = File.join(__dir__, "netgen", "reports")
 
   # What netgen read for the report: NLE's extraction of the inverter, and the kit's netlist
   # with the nfet's W changed to 0.75u.
@@ -36,15 +37,24 @@ class NetgenMosTest < Minitest::Test
     .END
   SPICE
 
-  def test_a_parameter_that_differs_is_named_once_on_devices_named_as_the_cards
-    names = [Netgen.device_names(LAYOUT), Netgen.device_names(SCHEMATIC)]
-    assert_equal({ "nfet_03v3$1" => "M$1", "pfet_03v3$2" => "M$2" }, names[0])
-    rows = Netgen.read_report(File.read(REPORT), names).circuits.flat_map(&:rows)
-    assert_equal [["device", "M$1", "MN", :values_differ, ["W: 6.5e-7 in the layout, 7.5e-7 in the schematic"]]],
-                 rows.map { |row| [row.kind, row.layout, row.schematic, row.status, row.reasons] }
-    # Without the netlists' names, netgen's own.
-    unnamed = Netgen.read_report(File.read(REPORT)).circuits[0].rows[0]
-    assert_equal ["nfet_03v3$1", "nfet_03v3N"], [unnamed.layout, unnamed.schematic]
+  # report | the layout's and the schematic's cards | the row of what differs
+  ROW_CASES = [
+    ["mos_values_differ", LAYOUT, SCHEMATIC, ["M$1", "MN", ["W: 0.65 in the layout, 0.75 in the schematic"]]],
+    ["values_differ", ["R$1 A MID 1000 RES", "R$2 MID 0 1000 RES"], ["R1 A MID 1K", "R2 MID 0 1.5K"],
+     ["R$1", "R2", ["value: 1000 in the layout, 1500 in the schematic"]]]
+  ].freeze
+
+  def test_what_differs_is_named_as_the_cards_in_klayouts_units
+    ROW_CASES.each do |report, layout, schematic, expected|
+      names = [Netgen.device_names(layout), Netgen.device_names(schematic)]
+      rows = Netgen.read_report(File.read(File.join(REPORTS, "#{report}.json")), names).circuits.flat_map(&:rows)
+      found = rows.map { |row| [row.status, row.layout, row.schematic, row.reasons] }
+      assert_equal [[:values_differ, *expected]], found, report
+    end
+    # A card not known by netgen's name: the device and its values as netgen gives them.
+    unnamed = Netgen.read_report(File.read(File.join(REPORTS, "mos_values_differ.json"))).circuits[0].rows[0]
+    assert_equal ["nfet_03v3$1", "nfet_03v3N", ["W: 6.5e-7 in the layout, 7.5e-7 in the schematic"]],
+                 [unnamed.layout, unnamed.schematic, unnamed.reasons]
   end
 
   # class | .tol parameter and tolerance (absolute, in KLayout's unit) | netgen's tolerance line

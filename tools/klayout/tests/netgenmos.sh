@@ -55,7 +55,8 @@ done
 
 # cell | what changes in the kit's netlist | the change (a sed script) | the nfet's W tolerance |
 # KLayout | netgen | status | lines of netgen's differences, apart by ";" (devices named as in
-# the netlists, a parameter by its name, whatever its letter case on either side)
+# the netlists, a parameter by its name whatever its letter case on either side, in KLayout's
+# unit)
 # KLayout's comparison pairs nets by their place in the circuit alone: two top pins swapped (the
 # inverter's input and output, the transistor's drain and gate, all of its nets pins) match
 # there; netgen's pins are compared by name, and the two disagree.
@@ -84,7 +85,7 @@ ROWS
   done
 done <<'CASES'
 INV|nothing||10%|MATCH|MATCH|0|
-INV|the nfet's W beyond the .tol|s/^\(MN .*\) w=0.65u/\1 w=0.75u/|10%|MISMATCH|MISMATCH|1|device   M\$1 = MN  values differ;           W: 6\.5e-7 in the layout, 7\.5e-7 in the schematic
+INV|the nfet's W beyond the .tol|s/^\(MN .*\) w=0.65u/\1 w=0.75u/|10%|MISMATCH|MISMATCH|1|device   M\$1 = MN  values differ;           W: 0\.65 in the layout, 0\.75 in the schematic
 INV|the nfet's W within the .tol|s/^\(MN .*\) w=0.65u/\1 w=0.68u/|10%|MATCH|MATCH|0|
 INV|the nfet's W beyond an absolute .tol|s/^\(MN .*\) w=0.65u/\1 w=0.75u/|0.05|MISMATCH|MISMATCH|1|
 INV|the nfet's W within an absolute .tol|s/^\(MN .*\) w=0.65u/\1 w=0.68u/|0.05|MATCH|MATCH|0|
