@@ -57,6 +57,8 @@ done
 # KLayout | netgen | status | lines of netgen's differences, apart by ";" (devices named as in
 # the netlists, a parameter by its name whatever its letter case on either side, in KLayout's
 # unit)
+# KLayout's comparison merges no parallel devices of the schematic, nor does netgen's: two nfets
+# whose Ws add up to the layout's one nfet are two devices against one for both.
 # KLayout's comparison pairs nets by their place in the circuit alone: two top pins swapped (the
 # inverter's input and output, the transistor's drain and gate, all of its nets pins) match
 # there; netgen's pins are compared by name, and the two disagree.
@@ -92,6 +94,7 @@ INV|the nfet's W within an absolute .tol|s/^\(MN .*\) w=0.65u/\1 w=0.68u/|0.05|M
 INV|the nfet's gate and drain swapped|s/^MN Y A /MN A Y /|10%|MISMATCH|MISMATCH|1|
 INV|the pfet removed|/^MP /,/^+/d|10%|MISMATCH|MISMATCH|1|device   M\$2 += - +no partner
 INV|a parallel nfet of another W|s/^MN Y A VGND VNB nfet_03v3 m=1 w=0.65u\(.*\)$/MN2 Y A VGND VNB nfet_03v3 m=1 w=0.42u\1\n&/|10%|MISMATCH|MISMATCH|1|
+INV|two parallel nfets whose Ws add up to the layout's|s/^MN Y A VGND VNB nfet_03v3 m=1 w=0.65u\(.*\)$/MN2 Y A VGND VNB nfet_03v3 m=1 w=0.25u\1\nMN Y A VGND VNB nfet_03v3 m=1 w=0.4u\1/|10%|MISMATCH|MISMATCH|1|device   - += MN2 +no partner
 INV|the top pins A and Y swapped|s/^\(M[NP]\) Y A /\1 A Y /|10%|MATCH|MISMATCH|1|pin      Y = A  MISMATCH
 INV|the top pins in another order|s/^\.subckt inv A Y /.subckt inv Y A /|10%|MATCH|MATCH|0|
 NFET|nothing||10%|MATCH|MATCH|0|
