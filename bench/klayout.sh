@@ -59,12 +59,14 @@ plain_total=$(klayout -b -r "$source_dir/tools/klayout/tests/reportcheck.rb" -rd
 echo "errors found: DRCAA $adapter_total, klayout -b -r $plain_total"
 [ "$adapter_total" = "$plain_total" ] || { echo "the two runs found different errors"; exit 1; }
 
-# The same adapter without its page: a copy of the adapters whose page module draws and
-# writes nothing.
+# The same adapter without its page: a copy of the adapters whose page module copies, draws
+# and writes nothing.
 cp -r "$source_dir/tools/klayout" nopage
 cat >> nopage/scripts/drcpage.rb <<'RUBY'
 module Korax
   module Pages
+    def self.copy(*) end
+
     def self.drc(*) end
 
     class Files

@@ -176,6 +176,7 @@ module Korax
       engine.source(layout, top)
     end
     source.layout.cells > 0 or stop("the layout #{shown(layout)} holds no cell")
+    session.deck.opened = [source, File.expand_path(layout)]
     source
   rescue Stop
     raise

@@ -145,10 +145,17 @@ module Korax
       true
     end
 
-    # A deck that opens the layout itself is one written for klayout -b -r.
+    # A deck that opens the layout itself is one written for klayout -b -r. When it opens the
+    # layout that the adapter has opened already, it is given that source again instead of a
+    # second reading of the file, which on a large layout costs a good part of what the adapter
+    # adds to a run by hand; any other source is read as the deck asks.
     def source(*args)
-      Korax.deck_opens_layout if Korax.current_deck && !args.empty?
-      super
+      return super if args.empty? || !Korax.current_deck
+      Korax.deck_opens_layout
+      opened = Korax.opened_source(self, *args) or return super
+      # The line that the engine logs when it reads a layout, as a verbose deck's log has it.
+      info("Reading #{args.first} ..")
+      opened
     end
 
     # instance_eval(File.read(deck)): runs that deck, include lines expanded.
@@ -185,6 +192,24 @@ module Korax
 
   def self.deck_opens_layout
     session.deck.opens_layout = true
+  end
+
+  # The source that the adapter opened (open_layout), when a deck's source(name[, cell]) would
+  # read the same file into the same cell and that source is still the engine's own; nil for
+  # any other, which the engine reads afresh (with the error it gives, a cell not found or a
+  # layout of several top cells unnamed).
+  def self.opened_source(engine, name, cell = nil, *rest)
+    source, path = session.deck.opened
+    return nil unless source && rest.empty? && name.is_a?(String) && File.expand_path(name) == path
+    layout = source.layout
+    wanted = if cell.nil?
+               layout.top_cells.size == 1 && layout.top_cell.name
+             elsif cell.is_a?(String)
+               cell
+             end
+    return nil unless wanted == source.cell_name
+    # source without a name gives the engine's present source, unchanged.
+    engine.source.equal?(source) ? source : nil
   end
 
   def self.deck_was_read(name, text)

@@ -53,7 +53,10 @@ Korax.adapter("DRCAA") do
   drc = DRC::DRCEngine.new
   drc._start("DRC: #{deck}")
   # A deck that opens the layout's cell itself (several top cells, none named) opens its report too.
-  drc.report("#{rules} on #{layout_name}", $report) if Korax.open_layout(drc, layout, layout_name)
+  source = Korax.open_layout(drc, layout, layout_name)
+  drc.report("#{rules} on #{layout_name}", $report) if source
+  # Copied before the deck runs, which may add to the layout that it checks.
+  drawn = source && Korax::Pages.copy(source.layout)
   Korax.by_hand("input" => Korax.shown(layout), "report" => Korax.shown(report), "topcell" => $topcell,
                 "thr" => $thr)
   Korax.start_clock
@@ -66,7 +69,8 @@ Korax.adapter("DRCAA") do
   database = RBA::ReportDatabase.new("")
   database.load($report)
   pages = Korax::Pages::Files.new(results, page)
-  Korax::Pages.drc(pages, database, rules: rules, deck: deck, layout: layout, layout_name: layout_name, report: report)
+  Korax::Pages.drc(pages, database, rules: rules, deck: deck, layout: layout, layout_name: layout_name,
+                   report: report, read: drawn)
   Korax.finished("#{Korax.shown(page)} drawn")
   categories = []
   database.each_category { |category| categories << category }

@@ -71,8 +71,9 @@ module Korax
       end
     end
 
-    # rules: the name given; report: where the report will be.
-    def self.drc(files, database, rules:, deck:, layout:, layout_name:, report:)
+    # rules: the name given; report: where the report will be; read: the layout as the run read
+    # it (Pages.copy), or nil to read the file.
+    def self.drc(files, database, rules:, deck:, layout:, layout_name:, report:, read: nil)
       categories = []
       database.each_category { |category| categories << category }
       total = categories.sum(&:num_items)
@@ -82,7 +83,7 @@ module Korax
       # marks lie on top of those of rules with many.
       fewest_first = failed.each_with_index.sort_by { |category, index| [category.num_items, index] }.map(&:first)
       colour = fewest_first.zip(colours(failed.size).sort.reverse).to_h { |category, own| [category.rdb_id, own] }
-      drawing = Drawing.new(layout)
+      drawing = Drawing.new(layout, read)
       errors = ReportErrors.new(database)
       found = failed.to_h { |category| [category.rdb_id, errors.rule(category)] }
       report = Korax.shown(report)

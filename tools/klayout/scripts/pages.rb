@@ -147,11 +147,20 @@ module Korax
       end
     end
 
+    # A copy of a layout that the run has read already, for a Drawing of it: the page shows the
+    # layout as it was read, whatever the deck does with its own afterwards, without a second
+    # reading of the file.
+    def self.copy(layout)
+      layout.dup
+    end
+
     # The layout as KLayout's view draws it, with markers over it for one picture at a time.
     class Drawing
-      def initialize(layout)
+      # layout: the file; read: a copy of it already read (Pages.copy), which the view takes
+      # over, or nil to read the file.
+      def initialize(layout, read = nil)
         @view = RBA::LayoutView.new
-        @view.load_layout(layout, true)
+        read ? @view.show_layout(read, true) : @view.load_layout(layout, true)
         @view.max_hier
         colours = Pages.layer_colours(layout)
         begin

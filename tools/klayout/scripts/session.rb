@@ -93,9 +93,10 @@ module Korax
     # (absolute paths); the decks running now, innermost last; where each line of an expanded
     # deck came from; the decks read as text (text => path); how the deck ended itself; the deck
     # that klayout -b -r can run by hand and the globals of the project deck before it; whether
-    # a deck opened the layout itself; the kit logger's temporary file.
+    # a deck opened the layout itself; the kit logger's temporary file; the source that the
+    # adapter opened and its layout's absolute path, which a deck's own source of it takes again.
     Deck = Struct.new(:files, :stack, :origins, :read, :ended, :kit, :globals_before, :project_globals,
-                      :opens_layout, :log)
+                      :opens_layout, :log, :opened)
 
     attr_reader :screen, :log, :clock, :deck
     # name: the adapter's, as its lines begin; results: the run's (results.rb), once there are
