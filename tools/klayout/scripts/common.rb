@@ -1,12 +1,12 @@
 # What the three adapters share: their arguments, the project's files (project.rb), results
 # that never take the place of another file, KLayout's log kept apart from the short progress
 # lines of the screen, and the one-line error report on the screen.
-require "digest"
 require "fileutils"
 require_relative "project"
 require_relative "verdict"
 require_relative "results"
 require_relative "session"
+require_relative "sha256"
 
 module Korax
   # The run begins here, with the screen as the adapter found it, before log_to turns the
@@ -228,8 +228,8 @@ module Korax
   # that lvs tells an extraction of an earlier layout from one of the layout there now.
   MADE_FROM = /\A\* made from the layout (.+), sha256 ([0-9a-f]{64})\s*\z/
 
-  def self.made_from(layout)
-    "* made from the layout #{shown(layout)}, sha256 #{Digest::SHA256.file(layout).hexdigest}"
+  def self.made_from(layout, digest)
+    "* made from the layout #{shown(layout)}, sha256 #{digest}"
   end
 
   # The layout, as NLE named it, and its digest then, of the extraction at path; nil when its

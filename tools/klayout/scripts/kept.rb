@@ -9,12 +9,12 @@
 #   {header}                         JSON: key, reads, verdict, screen lines, part names and sizes
 #   DIGEST                           SHA-256 of the header's line and the parts, in hex
 #   parts                            database, log, page, pictures, one after the other
-require "digest/sha2"
 require "fileutils"
 require "json"
 require_relative "project"
 require_relative "schematic"
 require_relative "pages"
+require_relative "sha256"
 
 module Korax
   module Kept
@@ -39,7 +39,7 @@ module Korax
       key = {}
       bind = ->(name, path) { key[name] = known.fetch(name) { digest(path) } }
       key["directory"] = Dir.pwd
-      bind.call("layout #{File.expand_path(run.layout)}", run.layout)
+      bind.call(layout_entry(run.layout), run.layout)
       Korax.schematic_files(run.schematic).each { |file| bind.call("schematic #{file}", file) }
       bind.call("control #{File.expand_path(run.control)}", run.control)
       bind.call("deck #{File.expand_path(run.deck)}", run.deck)
@@ -47,12 +47,17 @@ module Korax
       # The extraction as NLE wrote it in the run, which lvs's second comparison reads.
       key["extraction"] = known.fetch("extraction") { digest(Korax.find(Dir.pwd, run.extraction).to_s) }
       key["globals"] = run.globals.join(" ")
-      key["adapters"] = Digest::SHA256.hexdigest(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |f| File.binread(f) }.join)
+      key["adapters"] = Sha256.bytes(Dir[File.join(SCRIPTS, "*.rb")].sort.map { |f| File.binread(f) }.join)
       reads["files"].each { |file| bind.call("file #{file}", file) }
       reads["variables"].each { |name| key["variable #{name}"] = known.fetch("variable #{name}") { ENV.fetch(name, nil) } }
       key["environment"] = known.fetch("environment") { ENV.to_h.sort.to_h } if reads["environment"]
       key["KLayout"] = (run.klayout.respond_to?(:call) ? run.klayout.call : run.klayout).to_s
       key
+    end
+
+    # The key's entry of the layout, which NLE binds by the digest that its extraction names.
+    def self.layout_entry(layout)
+      "layout #{File.expand_path(layout)}"
     end
 
     # A file by its content; "missing", "a folder", or "not a regular file" (a pipe, a device)
@@ -61,7 +66,7 @@ module Korax
       return "missing" unless File.exist?(path)
       return "a folder" if File.directory?(path)
       return "not a regular file" unless File.file?(path)
-      Digest::SHA256.file(path).hexdigest
+      Sha256.file(path)
     end
 
     # The option globals as the deck starts with them. The adapter's own files (the layout, the
@@ -137,7 +142,7 @@ module Korax
     def self.bytes(header, parts)
       text = "#{JSON.generate(header.merge("parts" => parts.map { |name, bytes| [name, bytes.bytesize] }))}\n".b
       body = parts.values.map(&:b).join
-      "#{FIRST_LINE}\n".b + text + "#{Digest::SHA256.hexdigest(text + body)}\n".b + body
+      "#{FIRST_LINE}\n".b + text + "#{Sha256.bytes(text + body)}\n".b + body
     end
 
     # The header and the parts of a kept file; nil for a file that is not one, or not whole.
@@ -152,7 +157,7 @@ module Korax
                           header["key"].is_a?(Hash)
         parts = sizes.to_h { |name, size| [name, file.read(size)] }
         return nil unless parts.key?("database") && parts.key?("log") &&
-                          Digest::SHA256.hexdigest(text + parts.values.join) == digest
+                          Sha256.bytes(text + parts.values.join) == digest
         [header, parts]
       end
     rescue JSON::ParserError, SystemCallError, IOError, EncodingError

@@ -106,7 +106,7 @@ module Korax
   def self.refuse_stale_extraction(extraction)
     name, digest = extraction_made_from(extraction)
     layout = name && find(Dir.pwd, name) or return
-    return if Digest::SHA256.file(layout).hexdigest == digest
+    return if Sha256.file(layout) == digest
     stop("#{shown(extraction)} is the extraction of an earlier #{shown(layout)} (the layout has changed " \
          "since); run KORAX3 again")
   end

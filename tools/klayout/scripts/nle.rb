@@ -20,11 +20,12 @@ Korax.adapter("NLE") do
   kept = Korax.output_path(Dir.pwd, Korax::Kept.path("#{output_name}.ext"))
   results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log, kept])
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
-  # Of the layout as the deck reads it, before it runs.
-  made_from = Korax.made_from(layout)
+  # Of the layout as the deck reads it, before it runs; the kept run is bound to the same digest.
+  layout_digest = Korax::Sha256.file(layout)
+  made_from = Korax.made_from(layout, layout_digest)
 
   Korax.say "NLE: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"
-  for_lvs = Korax::Reuse.plan(deck, layout, layout_name, output_name, target, results)
+  for_lvs = Korax::Reuse.plan(deck, layout, layout_name, output_name, target, results, layout_digest)
   Korax.log_to(results, log)
   $input = layout
   Korax.default_threads

@@ -16,8 +16,9 @@ module Korax
     NO_READS = Reads.new.to_h.freeze
 
     # NLE's run for lvs, or nil (with one line saying why, when control.lvs names this deck)
-    # where lvs will have to run the deck itself.
-    def self.plan(deck, layout, layout_name, output_name, target, results)
+    # where lvs will have to run the deck itself. layout_digest: the layout's, as NLE's
+    # extraction names it.
+    def self.plan(deck, layout, layout_name, output_name, target, results, layout_digest)
       control_path = Korax.find(Dir.pwd, CONTROL) or return nil
       control = begin
         Korax.read_control(control_path)
@@ -43,15 +44,16 @@ module Korax
         Korax.say "NLE: extraction only, lvs will compare (#{e.message})"
         return nil
       end
-      KeptRun.new(job, deck, "#{output_name}.ext")
+      KeptRun.new(job, deck, "#{output_name}.ext", layout_digest)
     end
 
     # The deck run by NLE with its comparison.
     class KeptRun
-      def initialize(job, deck, extraction)
+      def initialize(job, deck, extraction, layout_digest)
         @job = job
         @deck = deck
         @extraction = extraction
+        @layout_digest = layout_digest
         @report = job.results.temporary(job.lvsdb)
         $schematic = job.copy
         $report = @report
@@ -71,8 +73,9 @@ module Korax
         @run = Kept::Run.new(layout: @job.layout, schematic: @job.schematic, control: @job.control.path,
                              deck: @deck, extraction: @extraction, globals: globals,
                              klayout: RBA::Application.instance.version)
-        # Taken before the run, so that a file changed while the deck runs voids the run.
-        @before = Kept.key(@run, NO_READS)
+        # Taken before the run, so that a file changed while the deck runs voids the run; the
+        # layout by the digest that the extraction names.
+        @before = Kept.key(@run, NO_READS, Kept.layout_entry(@job.layout) => @layout_digest)
         @reads = Reads.new(bound: [@job.layout])
         Korax.lvs_engine(description, before_compare: lambda { |engine|
           @extracted = engine.extracted_netlist&.dup
