@@ -88,9 +88,14 @@ module Korax
       colour.delete("#").scan(/../).map { |c| c.to_i(16) }
     end
 
+    HTML_ESCAPES = { "&" => "&amp;", "<" => "&lt;", ">" => "&gt;", '"' => "&quot;", "'" => "&#39;" }.freeze
+
+    # Called for every cell of a page's tables (tens of thousands on a large netlist): a text that
+    # is valid UTF-8 and has nothing to escape is taken as it is, neither scrubbed nor rewritten.
     def self.html(text)
-      text.to_s.dup.force_encoding(Encoding::UTF_8).scrub("?")
-          .gsub(/[&<>"']/, "&" => "&amp;", "<" => "&lt;", ">" => "&gt;", '"' => "&quot;", "'" => "&#39;")
+      text = text.to_s.dup.force_encoding(Encoding::UTF_8)
+      text = text.scrub("?") unless text.valid_encoding?
+      text.match?(/[&<>"']/) ? text.gsub(/[&<>"']/, HTML_ESCAPES) : text
     end
 
     # A file name as a relative address inside the page.
