@@ -3,6 +3,7 @@
 # lines of the screen, and the one-line error report on the screen.
 require "fileutils"
 require_relative "project"
+require_relative "outputs"
 require_relative "verdict"
 require_relative "results"
 require_relative "session"
@@ -148,14 +149,6 @@ module Korax
     end
     return nil unless File.size?(results.temporary(log))
     results.commit(log) ? log : nil
-  end
-
-  # What a deck run starts from: the layout <name>.gds and the deck <rules>.rul, looked up
-  # before the results are cleared, so that no result is written over either; nil for a
-  # missing one, which the caller refuses after the clearing.
-  def self.deck_inputs(adapter_decks, rules, layout_name)
-    layout_file = with_extension(layout_name, ".gds")
-    [find(Dir.pwd, layout_file), deck_path(adapter_decks, rules), layout_file]
   end
 
   def self.require_inputs(adapter_decks, rules, layout, deck, layout_file)

@@ -30,17 +30,10 @@ module Korax
 end
 
 Korax.adapter("DRCAA") do
-  rules, layout_name, report_name = Korax.words
-  # Always a .lyrdb file, so that no name given here can make the report take another file's place.
-  report_name += ".lyrdb" unless report_name.downcase.end_with?(".lyrdb")
-
-  layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
-  report = Korax.output_path(Dir.pwd, report_name)
-  log = "#{report}.log"
-  page = Korax::Pages.page_path(report)
-  results = Korax::Results.new("DRCAA", [["layout", layout], ["rule deck", deck]], [report, log, page]) do
-    Korax::Pages.clear_pictures(page)
-  end
+  rules, layout_name = Korax.words
+  names = Korax.drcaa_names($decks, *Korax.words)
+  layout, deck, layout_file, report, log, page = names.to_a
+  results = Korax::Results.new("DRCAA", names.outputs)
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
 
   Korax.say "DRCAA: rules #{rules} (#{Korax.shown(deck)}) on layout #{layout_name} (#{Korax.shown(layout)})"

@@ -23,9 +23,7 @@ module Korax
   def self.gather(control_file, schematic_name, run_file)
     names = lvs_names(control_file, schematic_name, run_file)
     control_path, run, extraction_name, extraction, layout_name, layout_file, layout, lvsdb = names.to_a
-    results = Results.new("lvs", names.inputs(schematic_name), names.finals) do
-      Pages.clear_pictures(Pages.page_path(lvsdb))
-    end
+    results = Results.new("lvs", lvs_outputs(names, schematic_name))
 
     control_path or stop("control file #{control_file} not found")
     control = read_control(control_path)

@@ -45,7 +45,7 @@ start_netgen = lambda do |header, names, control, schematic, parts|
   netgen = Korax.netgen_comparison(job, *header["tops"], kept: parts)
 end
 served = begin
-  require_relative "kept"
+  require_relative "outputs"
   require_relative "results"
   require_relative "verdict"
   Korax::Kept.serving(words, File.join(scripts, "..", "decks"), version, meanwhile: start_netgen)
@@ -64,7 +64,7 @@ header, parts, names = served
 $stdout.sync = true
 begin
   lvsdb, log, page = names.finals
-  results = Korax::Results.new("lvs", names.inputs(words[1]), names.finals) { Korax::Pages.clear_pictures(page) }
+  results = Korax::Results.new("lvs", Korax.lvs_outputs(names, words[1]))
   Korax::Kept.restore(results, lvsdb, parts)
   logged = second ? parts["log"] + Korax.tidied(second.report.b) : parts["log"]
   File.binwrite(results.temporary(log), logged) unless logged.empty?

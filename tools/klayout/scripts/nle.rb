@@ -10,15 +10,9 @@ require_relative "lvspage"
 
 Korax.adapter("NLE") do
   rules, layout_name, output_name = Korax.words
-
-  layout, deck, layout_file = Korax.deck_inputs($decks, rules, layout_name)
-  # Always OUTPUT.ext, whatever OUTPUT ends in: the name that the LVS run file gives the extraction.
-  target = Korax.output_path(Dir.pwd, "#{output_name}.ext")
-  # The same extraction with its shapes, for lvs's results database and the netlist browser.
-  shapes = Korax.output_path(Dir.pwd, "#{output_name}.l2n")
-  log = "#{target}.log"
-  kept = Korax.output_path(Dir.pwd, Korax::Kept.path("#{output_name}.ext"))
-  results = Korax::Results.new("NLE", [["layout", layout], ["rule deck", deck]], [target, shapes, log, kept])
+  names = Korax.nle_names($decks, *Korax.words)
+  layout, deck, layout_file, target, shapes, log, kept = names.to_a
+  results = Korax::Results.new("NLE", names.outputs)
   deck = Korax.require_inputs($decks, rules, layout, deck, layout_file)
   # Of the layout as the deck reads it, before it runs; the kept run is bound to the same digest.
   layout_digest = Korax::Sha256.file(layout)

@@ -2,6 +2,7 @@
 # to the disk and only then renamed into its place, so that a result is whole or not there at
 # all; and the one line, naming the user's file, that a disk's refusal ends the adapter with.
 require_relative "session"
+require_relative "pages"
 
 module Korax
   # What a refusal of the disk (an errno) means to the user who wanted file written or removed.
@@ -44,26 +45,32 @@ module Korax
     # did not fail for lack of room.
     PROBE = 128 * 1024
 
-    def initialize(name, inputs, finals)
+    # outputs: what the run reads and writes (outputs.rb). Results of an earlier run go first,
+    # so that a failed or interrupted run leaves none.
+    def initialize(name, outputs)
       @temporary = {}
       @known_as = {}
       @committed = []
-      finals.each do |final|
-        inputs.each do |what, path|
+      Korax.session.results = self
+      Results.remove_earlier(name, outputs)
+      began
+      Korax.refuse_noted_input
+    end
+
+    # Removes the results of an earlier run, the pictures of its pages with them, but never a
+    # file that the run reads: a result that would replace one is refused.
+    def self.remove_earlier(name, outputs)
+      outputs.finals.each do |final|
+        outputs.inputs.each do |what, path|
           next unless path && File.exist?(final) && File.identical?(final, path)
           Korax.stop("the output #{Korax.shown(final)} would replace the #{what} #{Korax.shown(path)}; " \
                      "#{name} writes no result over its own input")
         end
       end
-      Korax.session.results = self
-      # Results of an earlier run go first, so that a failed or interrupted run leaves none; the
-      # block removes what else of them the adapter has (a page's pictures).
-      finals.each do |final|
+      outputs.finals.each do |final|
         Korax.on_disk(Korax.shown(final), "remove the earlier") { File.delete(final) if File.exist?(final) }
       end
-      yield if block_given?
-      began
-      Korax.refuse_noted_input
+      outputs.pages.each { |page| Pages.clear_pictures(page) }
     end
 
     # Whether nothing of an earlier run is left.
