@@ -283,6 +283,64 @@ base|NLE 700NLE 711NONE 711XX|layout 711NONE.gds not found|711XX.ext 711XX.l2n 7
 base|lvs none.lvs 711XX.net test.lay|control file none.lvs not found|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files
 TABLE
 
+# KLayout that fails before the adapter's script runs, with the results of an earlier run there
+# under the names this run writes: none of them is left (lvs would take them for this run's),
+# and no input goes with them. It exits 1, or is killed, at once; without Ruby on the PATH the
+# earlier results are removed in KLayout, which this stand-in then runs for that alone.
+mkdir "$scratch/failing" "$scratch/killed" "$scratch/noruby"
+printf '#!/bin/sh\necho "klayout failed to start" >&2\nexit 1\n' > "$scratch/failing/klayout"
+printf '#!/bin/sh\nkill -s KILL $$\n' > "$scratch/killed/klayout"
+for tool in /usr/bin/* /bin/*; do
+  case ${tool##*/} in
+    ruby* | klayout) ;;
+    *) [ -e "$scratch/noruby/${tool##*/}" ] || ln -s "$tool" "$scratch/noruby/" ;;
+  esac
+done
+cat > "$scratch/noruby/klayout" <<STANDIN
+#!/bin/sh
+case "\$*" in */clear.rb\ *) exec "$(command -v klayout)" "\$@" ;; esac
+exit 1
+STANDIN
+chmod +x "$scratch/failing/klayout" "$scratch/killed/klayout" "$scratch/noruby/klayout"
+# project | the stand-in | what the copy does first | the words, apart by commas | the line |
+# the earlier results | what must be left
+while IFS='|' read -r where standin prepare words said results left; do
+  [ -n "$where" ] || continue
+  what="$words ($where, klayout $standin)"
+  dir="$scratch/unstarted"
+  eval "cp -a \"\$$where\" \"\$dir\""
+  cd "$dir" || exit 1
+  [ -z "$prepare" ] || eval "$prepare" || fail "$what: $prepare failed"
+  for file in $results; do
+    [ -e "$file" ] || fail "$what: no earlier $file to begin with"
+  done
+  if [ "$standin" = noruby ]; then path="$tools/bin:$scratch/noruby"; else path="$scratch/$standin:$PATH"; fi
+  IFS=,
+  # shellcheck disable=SC2086 # the words, apart by commas
+  set -- $words
+  IFS=' '
+  PATH=$path run "$what" "$@"
+  expect_status 2
+  printf '%s\n' "$out" | tail -n 1 | grep -Fqx -- "$1: $said" || fail "$what: the last line is not \"$said\": $out"
+  for file in $results; do
+    [ ! -e "$file" ] || fail "$what: the earlier $file is there"
+  done
+  for file in $left; do
+    [ -e "$file" ] || fail "$what: $file is gone"
+  done
+  cd "$scratch" && rm -rf "$dir"
+done <<'TABLE'
+base|failing||DRCAA,700DRC,711XXBAD,err|KLayout ended with status 1 before DRCAA finished; no result written|err.lyrdb err.html err_files|711xxbad.gds 700drc.rul
+base|killed||NLE,700NLE,711XX,711XX|KLayout ended on signal KILL before NLE finished; no result written|711XX.ext 711XX.l2n 711XX.ext.log|711xx.gds
+kit|failing||NLE,KITLVS,711XX,711XX|KLayout ended with status 1 before NLE finished; no result written|711XX.ext 711XX.l2n 711XX.ext.log 711XX.ext.kept|KITLVS.rul
+base|killed||lvs,control.lvs,711XX.net,test.lay|KLayout ended on signal KILL before lvs finished; no result written|711XX.lvsdb 711XX.lvsdb.log 711XX.html|711XX.ext 711XX.l2n test.lay
+kit|failing||lvs,control.lvs,711XX.net,test.lay|KLayout ended with status 1 before lvs finished; no result written|711XX.lvsdb 711XX.lvsdb.log 711XX.html|711XX.ext.kept 711XX.ext
+base|noruby||lvs,control.lvs,711XX.net,test.lay|KLayout ended with status 1 before lvs finished; no result written|711XX.lvsdb 711XX.lvsdb.log 711XX.html|711XX.ext 711XX.NET
+base|failing|for f in err.lyrdb err.html err_files; do mv "$f" "it's \$(x) $f"; done|DRCAA,700DRC,711XXBAD,it's $(x) err|KLayout ended with status 1 before DRCAA finished; no result written|it's?$(x)?err.lyrdb it's?$(x)?err.html it's?$(x)?err_files|711xxbad.gds
+base|noruby|mv err.lyrdb ERR.LYRDB; mv err.html ERR.html; mv err_files ERR_files|DRCAA,700DRC,711XXBAD,err|KLayout ended with status 1 before DRCAA finished; no result written|ERR.LYRDB ERR.html ERR_files|711xxbad.gds
+base|failing|cp 711xxbad.gds err.html|DRCAA,700DRC,err.html,err|KLayout ended with status 1 before DRCAA finished; no result written||err.html
+TABLE
+
 # An input that is no file (a named pipe here, which would never give an end to read) is refused
 # with one line, after the earlier results are gone; a run that would wait on it for ever is cut
 # off after a minute. The layer colours of the page, the layout, the deck and a part it
