@@ -7,13 +7,16 @@
 // listed in the starter's temps file as the scripts list one ("temp PATH", with forward slashes,
 // as Ruby names paths on Windows), and with it the entries that KORAX_KLAYOUT_LIST holds (words
 // apart by blanks, "interrupted" as a script notes Ctrl-C). A run to its end notes "done" in
-// that file, as the scripts do.
+// that file, as the scripts do. clear.rb, which the starter runs after a run that never began,
+// it plays whatever KORAX_KLAYOUT_STATUS says: it removes what the script of the adapter that
+// the variable adapter names would have written.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +78,41 @@ std::string extractionname(const std::string& runfile) {
   return "";
 }
 
+struct result {
+  std::string path;
+  std::string text;
+};
+
+// What the adapter script would write in the current folder; nullopt for a script it does not
+// know or words that name no result.
+std::optional<std::vector<result>> resultsof(const std::string& script, const request& asked) {
+  const std::string rules = asked.variable("arg1"), layout = asked.variable("arg2"),
+                    third = asked.variable("arg3");
+  if (script == "drcaa.rb") {
+    std::string report = endswith(third, ".lyrdb") ? third : third + ".lyrdb";
+    return std::vector<result>{
+        {report, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<report-database>\n <description>" +
+                     rules + " on " + layout +
+                     "</description>\n <categories/>\n <cells/>\n <items/>\n</report-database>\n"}};
+  }
+  if (script == "nle.rb")
+    return std::vector<result>{
+        {third + ".ext", ".SUBCKT " + layout + " IN 0\n.ENDS " + layout + "\n"},
+        {third + ".l2n", "#%l2n-klayout\n"}};
+  if (script == "lvs.rb") {
+    std::string extraction = extractionname(third);
+    if (extraction.empty()) return std::nullopt;
+    return std::vector<result>{{extraction + ".lvsdb", "#%lvsdb-klayout\n"}};
+  }
+  if (script == "makesample.rb") {
+    std::string folder = asked.variable("dir");
+    if (folder.empty()) folder = rules;
+    return std::vector<result>{{folder + "\\711xx.gds", "stand-in layout 711XX\n"},
+                               {folder + "\\711xxbad.gds", "stand-in layout 711XXBAD\n"}};
+  }
+  return std::nullopt;
+}
+
 bool put(const std::string& path, std::string_view text, std::vector<std::string>& written) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -86,31 +124,22 @@ bool put(const std::string& path, std::string_view text, std::vector<std::string
 // Writes what the adapter script would have written in the current folder; false for a script
 // it does not know or a file it cannot write.
 bool writeresults(const request& asked, std::vector<std::string>& written) {
-  const std::string script = scriptname(asked.script);
-  const std::string rules = asked.variable("arg1"), layout = asked.variable("arg2"),
-                    third = asked.variable("arg3");
-  if (script == "drcaa.rb") {
-    std::string report = endswith(third, ".lyrdb") ? third : third + ".lyrdb";
-    return put(report,
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<report-database>\n <description>" +
-                   rules + " on " + layout +
-                   "</description>\n <categories/>\n <cells/>\n <items/>\n</report-database>\n",
-               written);
+  std::optional<std::vector<result>> results = resultsof(scriptname(asked.script), asked);
+  if (!results) return false;
+  return std::all_of(results->begin(), results->end(),
+                     [&](const result& each) { return put(each.path, each.text, written); });
+}
+
+// clear.rb, which removes the results that the adapter (the variable adapter) would write.
+bool clearresults(const request& asked) {
+  std::optional<std::vector<result>> results =
+      resultsof(lowercase(asked.variable("adapter")) + ".rb", asked);
+  if (!results) return false;
+  for (const result& each : *results) {
+    std::error_code ignored;
+    std::filesystem::remove(each.path, ignored);
   }
-  if (script == "nle.rb")
-    return put(third + ".ext", ".SUBCKT " + layout + " IN 0\n.ENDS " + layout + "\n", written) &&
-           put(third + ".l2n", "#%l2n-klayout\n", written);
-  if (script == "lvs.rb") {
-    std::string extraction = extractionname(third);
-    return !extraction.empty() && put(extraction + ".lvsdb", "#%lvsdb-klayout\n", written);
-  }
-  if (script == "makesample.rb") {
-    std::string folder = asked.variable("dir");
-    if (folder.empty()) folder = rules;
-    return put(folder + "\\711xx.gds", "stand-in layout 711XX\n", written) &&
-           put(folder + "\\711xxbad.gds", "stand-in layout 711XXBAD\n", written);
-  }
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -123,6 +152,7 @@ int main(int argc, char** argv) {
     record << "\n";
   }
   request asked = parse(words);
+  if (scriptname(asked.script) == "clear.rb") return clearresults(asked) ? 0 : 1;
   if (const char* status = std::getenv("KORAX_KLAYOUT_STATUS")) {
     std::string unfinished = std::filesystem::current_path().string() + "\\.result.tmp";
     std::vector<std::string> written;

@@ -131,17 +131,29 @@ std::string plain(std::string call) {
   return std::regex_replace(call, std::regex("korax-(\\w+)-[0-9]+\\.tmp"), "korax-$1-N.tmp");
 }
 
+// The adapter's words as KLayout is handed them.
+std::string wordsvariables(const std::vector<std::string>& words) {
+  std::string variables;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    variables += " [-rd] [arg" + std::to_string(i + 1) + "=" + words[i] + "]";
+  return variables;
+}
+
 // What an adapter of the install at `root` hands to KLayout.
 std::string klayoutcall(const std::string& script, const std::string& name,
                         const std::vector<std::string>& words,
                         const std::string& root = installed) {
-  std::string call = "[-b] [-r] [" + root + "\\klayout\\scripts\\" + script +
-                     "] [-rd] [decks=" + root + "\\klayout\\decks] [-rd] [temps=C:\\users\\" +
-                     windowsuser() + "\\Temp\\korax-" + name +
-                     "-N.tmp] [-rd] [klayout=C:\\Program Files\\KLayout\\klayout_app.exe]";
-  for (std::size_t i = 0; i < words.size(); ++i)
-    call += " [-rd] [arg" + std::to_string(i + 1) + "=" + words[i] + "]";
-  return call;
+  return "[-b] [-r] [" + root + "\\klayout\\scripts\\" + script + "] [-rd] [decks=" + root +
+         "\\klayout\\decks] [-rd] [temps=C:\\users\\" + windowsuser() + "\\Temp\\korax-" + name +
+         "-N.tmp] [-rd] [klayout=C:\\Program Files\\KLayout\\klayout_app.exe]" +
+         wordsvariables(words);
+}
+
+// What the starter hands to KLayout to remove an earlier run's results of the adapter.
+std::string clearcall(const std::string& name, const std::vector<std::string>& words,
+                      const std::string& root = installed) {
+  return "[-b] [-r] [" + root + "\\klayout\\scripts\\clear.rb] [-rd] [adapter=" + name +
+         "] [-rd] [decks=" + root + "\\klayout\\decks]" + wordsvariables(words);
 }
 
 // The package of the packages' folder that ends in `extension` (the installer .exe, the .zip).
@@ -208,6 +220,8 @@ TEST_F(Installed, ItHoldsTheProgramsAdaptersManualsAndSampleAndPutsBinOnThePath)
                                  "bin/KORAXDEMO.BAT",
                                  "klayout/scripts/RUN.BAT",
                                  "klayout/scripts/common.rb",
+                                 "klayout/scripts/outputs.rb",
+                                 "klayout/scripts/clear.rb",
                                  "klayout/scripts/paths.rb",
                                  "klayout/scripts/project.rb",
                                  "klayout/scripts/results.rb",
@@ -343,33 +357,46 @@ TEST_F(Installed, TheDemoGoesToTheDocumentsAndReplacesNoFile) {
 
 // The adapters' words on a wrong count; the unfinished files that the script listed removed
 // when KLayout ends before the script's end, and said (an end by Ctrl-C as an interruption);
-// without KLayout the line that says where to get it, each adapter with status 2 and nothing
-// started.
+// a run that ended so before its script began has the earlier results removed by KLayout run
+// for that alone; without KLayout the line that says where to get it, each adapter with status
+// 2 and nothing started.
 TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   run usage = windows({"cmd", "/c", "DRCAA", "700DRC", "711XX"}, home.path());
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.output, "usage: DRCAA RULES LAYOUT REPORT\n");
   const std::string ctrlc = "-1073741510";  // STATUS_CONTROL_C_EXIT
-  // KLayout's status | what the script listed besides its unfinished file | status | the line
-  for (const auto& [klayout, listed, status, said] :
-       std::vector<std::tuple<std::string, std::string, int, std::string>>{
-           {"1", "", 2,
-            "lvs: KLayout ended with status 1 before lvs finished; no result written\n"},
+  const std::vector<std::string> words = {"control.lvs", "711XX.net", "test.lay"};
+  const std::string lvs = klayoutcall("lvs.rb", "lvs", words);
+  home.write("test.lay", "* run file\r\n.ext 711XX.ext\r\n.end\r\n");
+  // KLayout's status | what the script listed besides its unfinished file | status | the line |
+  // whether the earlier results were removed after KLayout
+  for (const auto& [klayout, listed, status, said, cleared] :
+       std::vector<std::tuple<std::string, std::string, int, std::string, bool>>{
+           {"1", "", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n",
+            true},
+           {"1", "began", 2,
+            "lvs: KLayout ended with status 1 before lvs finished; no result written\n", false},
            {"-1073741819", "", 2,  // STATUS_ACCESS_VIOLATION, a crash
-            "lvs: KLayout ended with status -1073741819 before lvs finished; no result written\n"},
-           {"2", "", 2, ""},
-           {ctrlc, "", 2, "lvs: interrupted; no result written\n"},
+            "lvs: KLayout ended with status -1073741819 before lvs finished; no result written\n",
+            true},
+           // The adapter's own refusal, which leaves what it did not begin to replace.
+           {"2", "", 2, "", false},
+           {ctrlc, "", 2, "lvs: interrupted; no result written\n", true},
            // Ctrl-C that the script's Ruby noted: no "done" after it, whatever KLayout did then.
-           {"0", "interrupted", 2, "lvs: interrupted; no result written\n"},
-           {"2", "interrupted", 2, "lvs: interrupted; no result written\n"}}) {
+           {"0", "began interrupted", 2, "lvs: interrupted; no result written\n", false},
+           {"2", "began interrupted", 2, "lvs: interrupted; no result written\n", false}}) {
+    home.write("711XX.lvsdb", "#%lvsdb-klayout of an earlier run\n");
     run stopped = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
                           {"KORAX_KLAYOUT_STATUS=" + klayout, "KORAX_KLAYOUT_LIST=" + listed});
-    EXPECT_EQ(stopped.status, status) << klayout;
-    EXPECT_EQ(stopped.output, said) << klayout;
-    EXPECT_FALSE(fs::exists(home.file(".result.tmp"))) << klayout;
+    EXPECT_EQ(stopped.status, status) << klayout << " " << listed;
+    EXPECT_EQ(stopped.output, said) << klayout << " " << listed;
+    EXPECT_FALSE(fs::exists(home.file(".result.tmp"))) << klayout << " " << listed;
+    EXPECT_EQ(fs::exists(home.file("711XX.lvsdb")), !cleared) << klayout << " " << listed;
+    EXPECT_EQ(calls(), (cleared ? lines{lvs, clearcall("lvs", words)} : lines{lvs}))
+        << klayout << " " << listed;
   }
-  const std::string lvs = klayoutcall("lvs.rb", "lvs", {"control.lvs", "711XX.net", "test.lay"});
-  EXPECT_EQ(calls(), (lines{lvs, lvs, lvs, lvs, lvs, lvs}));
+  fs::remove(home.file("711XX.lvsdb"));
+  fs::remove(home.file("test.lay"));
 
   fs::rename(klayoutfolder(), drivec() / "Program Files" / "KLayout.away");
   for (const auto& [adapter, words] : std::vector<std::pair<std::string, std::vector<std::string>>>{

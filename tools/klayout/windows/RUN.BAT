@@ -6,10 +6,12 @@ rem opens the results in the viewer). KLayout is taken from PATH, else from the 
 rem installer uses: per machine under the program files folders, per user under the
 rem application data folders. The script lists each unfinished file it starts in the file
 rem temps; whatever of them is left when KLayout ends (Ctrl-C, a crash) is removed, so that no
-rem half-written result stays behind, and so are the results of a run cut short.
+rem half-written result stays behind, and so are the results of a run cut short, an earlier
+rem run's too when the run ended before its script removed them.
 rem Usage: RUN.BAT NAME SCRIPT USAGE COUNT ARGUMENTS...
 setlocal EnableExtensions DisableDelayedExpansion
 set "name=%~1"
+set "here=%~dp0"
 set "script=%~dp0%~2"
 set "usage=%~3"
 set "count=%~4"
@@ -54,15 +56,18 @@ echo.> "%temps%"
 if not exist "%temps%" exit /b 2
 "%klayout%" -b -r "%script%" -rd "decks=%adapters%\decks" -rd "temps=%temps%" -rd "klayout=%klayout%"%words%
 set status=%errorlevel%
-rem The list names each unfinished file ("temp PATH"), each result put in place ("result PATH")
-rem and the run's ordinary end ("done"): a run cut short before it, not ended by the adapter's
-rem own refusal (status 2, which leaves only the log its line names), keeps no result.
+rem The list names each unfinished file ("temp PATH"), the moment the results of an earlier run
+rem are gone ("began"), each result put in place ("result PATH") and the run's ordinary end
+rem ("done"): a run cut short before it, not ended by the adapter's own refusal (status 2, which
+rem leaves only the log its line names), keeps no result.
 rem The script lists "interrupted" where Ctrl-C reached its Ruby, and then never "done"; KLayout
 rem ended by Ctrl-C or Ctrl-Break before the end ends with STATUS_CONTROL_C_EXIT (..\RUNS.md).
 set "finished="
 set "interrupted="
+set "began="
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do (
   if "%%a"=="done" set "finished=yes"
+  if "%%a"=="began" set "began=yes"
   if "%%a"=="interrupted" set "interrupted=yes"
 )
 if not defined finished if "%status%"=="-1073741510" set "interrupted=yes"
@@ -70,6 +75,7 @@ set "cut="
 if defined interrupted set "cut=yes"
 if not defined finished if not "%status%"=="2" set "cut=yes"
 for /f "usebackq tokens=1,* delims= " %%a in ("%temps%") do call :entry "%%a" "%%b"
+if defined cut if not defined began call :clear
 del /f /q "%temps%" >nul 2>&1
 rem Interrupted, or KLayout ended on its own before the script's end (a crash, a failure
 rem outside the script).
@@ -82,6 +88,14 @@ if defined cut (
   exit /b 2
 )
 exit /b %status%
+
+rem The results of an earlier run, for a run cut short before its script removed them (KLayout
+rem failed, or Ctrl-C ended it, while it started): removed by clear.rb in KLayout under the names
+rem the adapter gives them, again while Ctrl-C ends it before it is done (..\RUNS.md).
+:clear
+"%klayout%" -b -r "%here%clear.rb" -rd "adapter=%name%" -rd "decks=%adapters%\decks"%words% >nul 2>&1
+if "%errorlevel%"=="-1073741510" goto clear
+exit /b 0
 
 rem The first klayout_app.exe in FOLDER\KLayout, unless one is found already.
 :installed
