@@ -120,7 +120,8 @@ cp 711XX.lvsdb "$scratch/earlier.lvsdb"
 printf '* .tol RES R 2%%\r\n' >> control.lvs
 PATH="$scratch/nobatch:$PATH" lvs_run "a changed input, KLayout not to be started"
 expect_line "klayout was started"
-cmp -s 711XX.lvsdb "$scratch/earlier.lvsdb" || fail "lvs removed or changed the earlier 711XX.lvsdb before it handed over"
+cmp -s "$scratch/nobatch/at-start/711XX.lvsdb" "$scratch/earlier.lvsdb" ||
+  fail "lvs removed or changed the earlier 711XX.lvsdb before it handed over"
 # The deck changed: what lvs on its own shows is the kept run's, the deck's own run.
 lvs_run "a changed input"
 expect_status 0

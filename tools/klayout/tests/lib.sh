@@ -126,12 +126,16 @@ require_netgen() {
 }
 
 # klayout_without_batch DIR: a klayout in DIR that answers -v as the real one does but fails to
-# run anything, so that a run it serves proves KLayout was never started.
+# run anything, so that a run it serves proves KLayout was never started. Started, it keeps a
+# copy of the current directory as it found it in DIR/at-start: what was there when KLayout
+# started, which the starter may change after KLayout failed.
 klayout_without_batch() {
   mkdir -p "$1"
   cat > "$1/klayout" <<NOBATCH
 #!/bin/sh
 [ "\$*" = -v ] && exec "$(command -v klayout)" -v
+"$(command -v rm)" -rf "$1/at-start"
+"$(command -v cp)" -pR . "$1/at-start"
 echo "klayout was started: \$*"
 exit 3
 NOBATCH

@@ -119,7 +119,8 @@ while IFS='|' read -r case path change undo line; do
   eval "$change"
   lvs_run "$case, KLayout not to be started" "$scratch/nobatch:$path"
   expect_line "klayout was started"
-  cmp -s 711XX.lvsdb "$scratch/earlier.lvsdb" || fail "$what: lvs removed or changed 711XX.lvsdb before it handed over"
+  cmp -s "$scratch/nobatch/at-start/711XX.lvsdb" "$scratch/earlier.lvsdb" ||
+    fail "$what: lvs removed or changed 711XX.lvsdb before it handed over"
   lvs_run "$case" "$path"
   expect_status 2
   expect_line "$line"
