@@ -1,16 +1,16 @@
 #!/bin/sh
 # The cost of the DRCAA adapter over KLayout itself: the same kit-style deck
 # (tools/klayout/examples/kitdrc.drc) on the same generated layout of tens of megabytes, run
-# as DRCAA KIT LAYOUT err and as klayout -b -r kitdrc.drc with the same globals, timed side by
-# side with hyperfine (target: the adapter at most 5 % slower). Beside them the adapter with
-# its page for the browser (err.html and its pictures) left out, for the cost of the page
-# (target: at most 5 %). Figures, not a gate.
-# Usage: bench/klayout.sh [COPIES]    (COPIES x COPIES flat copies of the demo divider; 250,
-#                                     about 40 MB)
+# as DRCAA KIT LAYOUT err and as klayout -b -r kitdrc.drc with the same globals, timed in
+# turns (target: the adapter at most 5 % slower). Beside them the adapter with its page for the
+# browser (err.html and its pictures) left out, for the cost of the page (target: at most 5 %).
+# Figures, not a gate.
+# Usage: bench/klayout.sh [COPIES [ROUNDS]]    (COPIES x COPIES flat copies of the demo divider;
+#                                              250, about 40 MB; ROUNDS of the three runs, 9)
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 copies=${1:-250}
-command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup installs it)"; exit 1; }
+rounds=${2:-9}
 command -v klayout >/dev/null || { echo "klayout is missing (scripts/setup --with-klayout installs it)"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/klayout-bench.XXXXXX")
@@ -78,35 +78,31 @@ RUBY
 page_time=$(sed -n 's/^  err.html drawn  *\([0-9.]*\) s$/\1/p' adapter.out)
 echo "the page (err.html and its pictures) drawn in $page_time s by the adapter's own clock"
 
-hyperfine --warmup 1 --runs 5 --export-json times.json \
-  --command-name "DRCAA" "$source_dir/tools/klayout/bin/DRCAA KIT BIG err > /dev/null" \
-  --command-name "klayout -b -r" "klayout -b -r $kit -rd input=big.gds -rd report=plain.lyrdb -rd thr=$threads > /dev/null"
-
-# With and without the page in turns, so that a machine whose load changes meanwhile weighs
-# on both alike; the medians compared.
-for round in 1 2 3 4 5 6 7; do
-  for variant in with without; do
-    if [ "$variant" = with ]; then adapter=$source_dir/tools/klayout/bin/DRCAA; else adapter=nopage/bin/DRCAA; fi
+# The adapter, the adapter without its page and klayout -b -r in turns, so that a machine whose
+# load changes meanwhile weighs on all three alike (each run several times over, one after the
+# other, a shared machine's load shifts the figures by more than the adapter adds); the medians
+# compared. The first round is not counted, so that every file is in the cache.
+for round in $(seq 0 "$rounds"); do
+  for variant in DRCAA without plain; do
     start=$(date +%s.%N)
-    "$adapter" KIT BIG err > /dev/null
-    echo "$variant $(date +%s.%N) $start"
+    case $variant in
+      DRCAA) "$source_dir/tools/klayout/bin/DRCAA" KIT BIG err > /dev/null ;;
+      without) nopage/bin/DRCAA KIT BIG err > /dev/null ;;
+      plain) klayout -b -r "$kit" -rd input=big.gds -rd report=plain.lyrdb -rd "thr=$threads" > /dev/null ;;
+    esac
+    [ "$round" -eq 0 ] || echo "$variant $(date +%s.%N) $start"
   done
 done > turns.txt
 
-python3 - times.json <<'PY'
-import json, sys
-runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-adapter, plain = runs["DRCAA"]["mean"], runs["klayout -b -r"]["mean"]
-print(f"DRCAA {adapter:.2f} s, klayout -b -r {plain:.2f} s: the adapter takes "
-      f"{(adapter / plain - 1) * 100:+.1f} % (target: at most +5 %)")
-PY
 python3 - turns.txt <<'PY'
 import statistics, sys
-times = {"with": [], "without": []}
+times = {}
 for line in open(sys.argv[1]):
     variant, end, start = line.split()
-    times[variant].append(float(end) - float(start))
-paged, plain = statistics.median(times["with"]), statistics.median(times["without"])
-print(f"DRCAA {paged:.2f} s, without the page {plain:.2f} s (medians of {len(times['with'])} runs in turns): "
-      f"the page takes {(paged / plain - 1) * 100:+.1f} % (target: at most +5 %)")
+    times.setdefault(variant, []).append(float(end) - float(start))
+adapter, without, plain = (statistics.median(times[v]) for v in ("DRCAA", "without", "plain"))
+print(f"DRCAA {adapter:.2f} s, klayout -b -r {plain:.2f} s (medians of {len(times['DRCAA'])} runs in turns): "
+      f"the adapter takes {(adapter / plain - 1) * 100:+.1f} % (target: at most +5 %)")
+print(f"DRCAA without its page {without:.2f} s: the page takes {(adapter / without - 1) * 100:+.1f} % "
+      f"(target: at most +5 %), the rest of the adapter {(without / plain - 1) * 100:+.1f} %")
 PY
