@@ -74,6 +74,8 @@ module Korax
       last_end = body.rindex { |line| line.strip.casecmp?(".end") }
       body = body.each_with_index.reject { |line, index| line.strip.casecmp?(".end") && index != last_end }.map(&:first)
       renamed = body.map do |line|
+        # Only control lines can name the top circuit; the others (most of a netlist) pass as they are.
+        next line unless line.lstrip.start_with?(".")
         words = line.strip.split(/\s+/)
         keyword = words[0].to_s.downcase
         if %w[.subckt .ends].include?(keyword) && words[1].to_s.casecmp?(top_name)
@@ -94,6 +96,7 @@ module Korax
       seen += [File.expand_path(path)]
       lines(path).each_with_index.flat_map do |line, index|
         next ["* #{line}"] if first && index == 0
+        next [line] unless line.match?(/\A\s*\.inc/i) # most lines, at a glance
         include = line.strip.match(INCLUDE) or next [line]
         name = include[1] || include[2] || include[3]
         found = find.call(File.dirname(path), name) or raise Failed, "#{name}, which #{File.basename(path)} includes, is not found"
@@ -148,16 +151,24 @@ module Korax
       end
     end
 
-    # The cards of a netlist, continuation lines joined, without comments and control lines.
+    COMMENT_AT_END = /\s[;$]\s.*\z/
+
+    # The cards of a netlist, continuation lines joined, without comments and control lines. A
+    # continuation line continues what it follows: those that go on a control line (the pins
+    # of a .SUBCKT) are not a card's.
     def self.cards(lines)
       cards = []
+      card = false
       lines.each do |raw|
-        line = raw.sub(/\s[;$]\s.*\z/, "").strip
+        line = (raw.match?(COMMENT_AT_END) ? raw.sub(COMMENT_AT_END, "") : raw).strip
         next if line.empty? || line.start_with?("*")
         if line.start_with?("+")
-          cards[-1] = "#{cards[-1]} #{line[1..].strip}" if cards.last
-        elsif !line.start_with?(".")
+          cards[-1] = "#{cards[-1]} #{line[1..].strip}" if card
+        elsif line.start_with?(".")
+          card = false
+        else
           cards << line
+          card = true
         end
       end
       cards
@@ -362,12 +373,12 @@ module Korax
       text = setup ? File.binread(setup) : setup(device_classes(layout), device_classes(reference), tolerances)
       Inputs.new("#{layout.join("\n")}\n".b, "#{reference.join("\n")}\n".b, text.b, layout_top, schematic_top)
     rescue SystemCallError => e
-      raise Failed, "netgen's input could not be read (#{Netgen.reason(e)})"
+      raise Netgen.could_not_run(e)
     end
 
-    # A system call's error without Ruby's own part of it.
-    def self.reason(error)
-      error.message.sub(/ @ .*\z/, "")
+    # A system call's error as netgen's failure, without Ruby's own part of the message.
+    def self.could_not_run(error)
+      Failed.new("netgen could not run (#{error.message.sub(/ @ .*\z/, "")})")
     end
 
     # The first and last line of the top circuit's .SUBCKT card (continuation lines and all).
@@ -449,7 +460,7 @@ module Korax
         report = File.join(@dir, "report.txt")
         Netgen.result_of(File.binread(json), output + (File.file?(report) ? File.binread(report) : "".b), @inputs, @key)
       rescue SystemCallError => e
-        raise Failed, "netgen could not run (#{Netgen.reason(e)})"
+        raise Netgen.could_not_run(e)
       ensure
         FileUtils.rm_rf(@dir) if @dir
       end
@@ -465,15 +476,16 @@ module Korax
                              chdir: @dir, in: File::NULL, %i[out err] => File.join(@dir, "output.txt"))
       rescue SystemCallError => e
         FileUtils.rm_rf(@dir)
-        raise Failed, "netgen could not run (#{Netgen.reason(e)})"
+        raise Netgen.could_not_run(e)
       end
     end
 
     # The Result of netgen's JSON report and report, its top circuits under the names they have
     # for the user.
     def self.result_of(json, report, inputs, key)
-      names = [inputs.layout, inputs.schematic].map { |text| device_names(text.split("\n")) }
-      result = read_report(json, names)
+      # The cards' names are looked for only where netgen names a device (rarely on a match).
+      texts = [inputs.layout, inputs.schematic]
+      result = read_report(json, Hash.new { |names, side| names[side] = device_names(texts[side].split("\n")) })
       result.circuits.each do |circuit|
         circuit.layout = inputs.layout_top if circuit.layout == LAYOUT_TOP
         circuit.schematic = inputs.schematic_top if circuit.schematic == SCHEMATIC_TOP

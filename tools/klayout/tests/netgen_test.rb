@@ -143,6 +143,12 @@ class NetgenTest < Minitest::Test
     end
   end
 
+  def test_the_pins_of_a_subcircuit_that_follows_a_card_are_not_the_cards
+    lines = ["X1 A B", "+ VDD inv", ".SUBCKT inv A B", "+ VDD", "M1 A B VDD VDD pfet W=1U", "+ L=0.15U", ".ENDS"]
+    assert_equal ["X1 A B VDD inv", "M1 A B VDD VDD pfet W=1U L=0.15U"], Netgen.cards(lines)
+    assert_equal({ "inv1" => "X1", "pfet1" => "M1" }, Netgen.device_names(lines))
+  end
+
   def test_a_comparison_is_known_by_what_netgen_is_given_and_its_version
     inputs = Netgen::Inputs.new("layout", "schematic", "setup", "A", "B")
     key = Netgen.key(inputs, "Netgen 1.5.133")
