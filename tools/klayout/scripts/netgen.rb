@@ -412,13 +412,18 @@ module Korax
       lines[0...first] + [[lines[first].strip.split(/\s+/)[0], top, *parameters].join(" ")] + lines[(last + 1)..]
     end
 
-    # The netgen that the program runs, as it names itself when it starts ("Netgen 1.5.133
-    # compiled on ..."); nil for one that does not.
+    # The netgen that the program runs, as it names itself when it starts; nil for one that
+    # does not.
     def self.version(program)
       output, = Open3.capture2e(program, "-batch", "quit", stdin_data: "")
-      output.b[/^Netgen \S+[^\n]*/]
+      named(output)
     rescue SystemCallError
       nil
+    end
+
+    # netgen's name for itself in what it writes ("Netgen 1.5.133 compiled on ...").
+    def self.named(output)
+      output.b[/^Netgen \S+[^\n]*/]
     end
 
     # What a comparison is known by: what netgen is given and the netgen that compares; nil for
@@ -439,17 +444,21 @@ module Korax
 
     # netgen's comparison of the inputs, started in the background; served from kept (a kept
     # run's parts) instead when they hold the comparison of the very same inputs by this netgen.
+    # netgen is asked for its version only then: a comparison made here is known by the version
+    # that netgen names when it runs it.
     class Comparison
       def initialize(program, inputs, kept = nil)
         @inputs = inputs
-        @key = Netgen.key(inputs, Netgen.version(program))
-        @kept = kept if @key && kept && kept[KEPT[:key]] == @key && kept[KEPT[:json]] && kept[KEPT[:report]]
+        if kept && kept[KEPT[:json]] && kept[KEPT[:report]]
+          key = Netgen.key(inputs, Netgen.version(program))
+          @kept = kept if key && kept[KEPT[:key]] == key
+        end
         start(program) unless @kept
       end
 
       # The Result, once netgen has ended; raises Failed when it ended without a report.
       def result
-        return Netgen.result_of(@kept[KEPT[:json]], @kept[KEPT[:report]], @inputs, @key) if @kept
+        return Netgen.result_of(@kept[KEPT[:json]], @kept[KEPT[:report]], @inputs, @kept[KEPT[:key]]) if @kept
         Process.wait(@pid)
         output = File.binread(File.join(@dir, "output.txt"))
         json = File.join(@dir, "report.json")
@@ -458,7 +467,8 @@ module Korax
           raise Failed, "netgen wrote no report#{why ? " (#{why})" : ""}"
         end
         report = File.join(@dir, "report.txt")
-        Netgen.result_of(File.binread(json), output + (File.file?(report) ? File.binread(report) : "".b), @inputs, @key)
+        Netgen.result_of(File.binread(json), output + (File.file?(report) ? File.binread(report) : "".b), @inputs,
+                         Netgen.key(@inputs, Netgen.named(output)))
       rescue SystemCallError => e
         raise Netgen.could_not_run(e)
       ensure
