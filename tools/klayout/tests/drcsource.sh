@@ -28,12 +28,13 @@ klayout -b -r layouts.rb || fail "the layouts were not made"
 cp hier.gds hier.orig
 cp twotop.gds twotop.orig
 
-# What the deck finds by hand: its error count, or KLayout's error.
+# What the deck finds by hand: its error count (an item of the report each), or KLayout's
+# error. $topcell as DRCAA gives it for TWOTOP, named on the batch line.
 by_hand() { # LAYOUT
   rm -f hand.lyrdb
   hand=$(klayout -b -r kit.drc -rd "input=$1" -rd report=hand.lyrdb -rd topcell=TWOTOP 2>&1)
   [ -f hand.lyrdb ] || return
-  hand=$(klayout -b -r "$tools/tests/reportcheck.rb" -rd report=hand.lyrdb | sed -n 's/.*, \([0-9]*\) items$/\1/p')
+  hand=$(grep -c '<item>' hand.lyrdb)
 }
 # kit.drc LINE: the kit's deck, opening its source with LINE.
 kit() {
