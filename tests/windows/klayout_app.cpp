@@ -9,7 +9,8 @@
 // apart by blanks, "interrupted" as a script notes Ctrl-C). A run to its end notes "done" in
 // that file, as the scripts do. clear.rb, which the starter runs after a run that never began,
 // it plays whatever KORAX_KLAYOUT_STATUS says: it removes what the script of the adapter that
-// the variable adapter names would have written.
+// the variable adapter names would have written; where the file that KORAX_KLAYOUT_CLEAR_CTRLC
+// names is there, it removes that file instead and ends as Ctrl-C ends KLayout.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -152,7 +153,12 @@ int main(int argc, char** argv) {
     record << "\n";
   }
   request asked = parse(words);
-  if (scriptname(asked.script) == "clear.rb") return clearresults(asked) ? 0 : 1;
+  if (scriptname(asked.script) == "clear.rb") {
+    const char* ctrlc = std::getenv("KORAX_KLAYOUT_CLEAR_CTRLC");
+    std::error_code none;
+    if (ctrlc && std::filesystem::remove(ctrlc, none)) return -1073741510;  // STATUS_CONTROL_C_EXIT
+    return clearresults(asked) ? 0 : 1;
+  }
   if (const char* status = std::getenv("KORAX_KLAYOUT_STATUS")) {
     std::string unfinished = std::filesystem::current_path().string() + "\\.result.tmp";
     std::vector<std::string> written;

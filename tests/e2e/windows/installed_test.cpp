@@ -367,33 +367,39 @@ TEST_F(Installed, TheAdaptersAnswerAsOnLinuxAndWithoutKlayoutSayWhereToGetIt) {
   const std::string ctrlc = "-1073741510";  // STATUS_CONTROL_C_EXIT
   const std::vector<std::string> words = {"control.lvs", "711XX.net", "test.lay"};
   const std::string lvs = klayoutcall("lvs.rb", "lvs", words);
+  const std::string clear = clearcall("lvs", words);
   home.write("test.lay", "* run file\r\n.ext 711XX.ext\r\n.end\r\n");
   // KLayout's status | what the script listed besides its unfinished file | status | the line |
-  // whether the earlier results were removed after KLayout
-  for (const auto& [klayout, listed, status, said, cleared] :
-       std::vector<std::tuple<std::string, std::string, int, std::string, bool>>{
+  // the runs of KLayout that remove the earlier results after it (none: they stay)
+  for (const auto& [klayout, listed, status, said, clears] :
+       std::vector<std::tuple<std::string, std::string, int, std::string, int>>{
            {"1", "", 2, "lvs: KLayout ended with status 1 before lvs finished; no result written\n",
-            true},
+            1},
            {"1", "began", 2,
-            "lvs: KLayout ended with status 1 before lvs finished; no result written\n", false},
+            "lvs: KLayout ended with status 1 before lvs finished; no result written\n", 0},
            {"-1073741819", "", 2,  // STATUS_ACCESS_VIOLATION, a crash
             "lvs: KLayout ended with status -1073741819 before lvs finished; no result written\n",
-            true},
+            1},
            // The adapter's own refusal, which leaves what it did not begin to replace.
-           {"2", "", 2, "", false},
-           {ctrlc, "", 2, "lvs: interrupted; no result written\n", true},
+           {"2", "", 2, "", 0},
+           {ctrlc, "", 2, "lvs: interrupted; no result written\n", 1},
+           // Ctrl-C again, while KLayout starts to remove the earlier results: started once more.
+           {ctrlc, "", 2, "lvs: interrupted; no result written\n", 2},
            // Ctrl-C that the script's Ruby noted: no "done" after it, whatever KLayout did then.
-           {"0", "began interrupted", 2, "lvs: interrupted; no result written\n", false},
-           {"2", "began interrupted", 2, "lvs: interrupted; no result written\n", false}}) {
+           {"0", "began interrupted", 2, "lvs: interrupted; no result written\n", 0},
+           {"2", "began interrupted", 2, "lvs: interrupted; no result written\n", 0}}) {
     home.write("711XX.lvsdb", "#%lvsdb-klayout of an earlier run\n");
+    if (clears == 2) home.write("ctrlc", "");
     run stopped = windows({"cmd", "/c", "lvs", "control.lvs", "711XX.net", "test.lay"}, home.path(),
-                          {"KORAX_KLAYOUT_STATUS=" + klayout, "KORAX_KLAYOUT_LIST=" + listed});
+                          {"KORAX_KLAYOUT_STATUS=" + klayout, "KORAX_KLAYOUT_LIST=" + listed,
+                           "KORAX_KLAYOUT_CLEAR_CTRLC=" + winepath(home.file("ctrlc"))});
     EXPECT_EQ(stopped.status, status) << klayout << " " << listed;
     EXPECT_EQ(stopped.output, said) << klayout << " " << listed;
     EXPECT_FALSE(fs::exists(home.file(".result.tmp"))) << klayout << " " << listed;
-    EXPECT_EQ(fs::exists(home.file("711XX.lvsdb")), !cleared) << klayout << " " << listed;
-    EXPECT_EQ(calls(), (cleared ? lines{lvs, clearcall("lvs", words)} : lines{lvs}))
-        << klayout << " " << listed;
+    EXPECT_EQ(fs::exists(home.file("711XX.lvsdb")), clears == 0) << klayout << " " << listed;
+    lines started = {lvs};
+    started.insert(started.end(), clears, clear);
+    EXPECT_EQ(calls(), started) << klayout << " " << listed;
   }
   fs::remove(home.file("711XX.lvsdb"));
   fs::remove(home.file("test.lay"));
