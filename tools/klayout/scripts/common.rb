@@ -7,7 +7,6 @@ require_relative "outputs"
 require_relative "verdict"
 require_relative "results"
 require_relative "session"
-require_relative "sha256"
 
 module Korax
   # The run begins here, with the screen as the adapter found it, before log_to turns the

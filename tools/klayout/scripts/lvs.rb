@@ -6,6 +6,7 @@
 require_relative "comparison"
 require_relative "reuse"
 require_relative "lvspage"
+require_relative "sha256"
 
 module Korax
   # The batch line's schematic is korax1's netlist under the layout's name, but korax1 writes

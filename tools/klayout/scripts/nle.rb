@@ -7,6 +7,7 @@
 require_relative "comparison"
 require_relative "reuse"
 require_relative "lvspage"
+require_relative "sha256"
 
 Korax.adapter("NLE") do
   rules, layout_name, output_name = Korax.words
