@@ -13,7 +13,20 @@ require "fileutils"
 $temps = ARGV.shift
 words = ARGV
 HAND_OVER = 3
-hand_over = -> { exit HAND_OVER }
+asked = nil
+# The KLayout asked for its version is ended and collected first, so that nothing of this run is
+# left for the starter to find once KLayout runs lvs.
+hand_over = lambda do
+  if asked && !asked.closed?
+    begin
+      Process.kill("KILL", asked.pid)
+    rescue SystemCallError
+      nil
+    end
+    asked.close
+  end
+  exit HAND_OVER
+end
 
 # The version that KLayout's own Ruby would report, from the installed KLayout: asked at once,
 # and read when the key is compared, so that KLayout answers while the inputs are read.
