@@ -114,16 +114,24 @@ PY
 }
 
 # ratio WHAT WITHOUT WITH [STEP]: step 4 (or STEP) without the second comparison, by netgen, and
-# with it, timed side by side (target for step 4: at most 1.1 times).
+# with it, timed in turns (a warm-up, then ten rounds of the one and the other; medians), since
+# on a shared machine the load moves runs made one after the other by more than netgen adds
+# (target for step 4: at most 1.1 times).
 ratio() {
-  hyperfine --warmup 1 --runs 10 --export-json netgen.json \
-    --command-name without "$2 > /dev/null" --command-name "with netgen" "$3 > /dev/null"
-  python3 - netgen.json "$1" "${4:-step 4}" <<'PY'
-import json, sys
-runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-target = "target: at most 1.1" if sys.argv[3] == "step 4" else "a figure"
-print(f"{sys.argv[2]}: {sys.argv[3]} {runs['without']:.3f} s, with netgen {runs['with netgen']:.3f} s: "
-      f"{runs['with netgen'] / runs['without']:.2f} times ({target})")
+  python3 - "$1" "${4:-step 4}" "$2 > /dev/null" "$3 > /dev/null" <<'PY'
+import statistics, subprocess, sys, time
+what, step, commands = sys.argv[1], sys.argv[2], sys.argv[3:]
+times = {command: [] for command in commands}
+for round in range(11):
+    for command in commands:
+        start = time.perf_counter()
+        subprocess.run(command, shell=True, check=True)
+        if round:
+            times[command].append(time.perf_counter() - start)
+without, with_netgen = (statistics.median(times[command]) for command in commands)
+target = "target: at most 1.1" if step == "step 4" else "a figure"
+print(f"{what}: {step} {without:.3f} s, with netgen {with_netgen:.3f} s (medians of 10 in turns): "
+      f"{with_netgen / without:.2f} times ({target})")
 PY
 }
 
