@@ -3,6 +3,7 @@
 # the control file's tolerances, and the lines that show the comparison and its verdict.
 require_relative "lvsdeck"
 require_relative "pages"
+require_relative "results"
 require_relative "schematic"
 require_relative "crossref"
 require_relative "extraction"
@@ -207,7 +208,9 @@ module Korax
                            schematic: job.schematic, schematic_top: schematic_top,
                            setup: job.netgen_setup, tolerances: job.control.tolerances,
                            find: ->(dir, name) { find(dir, name) })
-    Netgen::Comparison.new(job.netgen, inputs, kept)
+    # netgen's folder and process are the run's, for the starter to remove and end when the run
+    # ends while netgen works.
+    Netgen::Comparison.new(job.netgen, inputs, kept, listed: ->(kind, what) { Results.list(kind, what) })
   end
 
   # The lines of the tolerances that a deck's comparison of the two netlists used, and of its

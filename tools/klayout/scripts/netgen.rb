@@ -447,8 +447,11 @@ module Korax
     # netgen is asked for its version only then: a comparison made here is known by the version
     # that netgen names when it runs it.
     class Comparison
-      def initialize(program, inputs, kept = nil)
+      # listed: told what a run cut short must not leave ("temp" the folder that netgen works in,
+      # before anything is written there; "child" netgen's process, once started).
+      def initialize(program, inputs, kept = nil, listed: nil)
         @inputs = inputs
+        @listed = listed
         if kept && kept[KEPT[:json]] && kept[KEPT[:report]]
           key = Netgen.key(inputs, Netgen.version(program))
           @kept = kept if key && kept[KEPT[:key]] == key
@@ -479,11 +482,13 @@ module Korax
 
       def start(program)
         @dir = Dir.mktmpdir("korax-netgen")
+        @listed&.call("temp", @dir)
         { "layout.spice" => @inputs.layout, "schematic.spice" => @inputs.schematic,
           "setup.tcl" => @inputs.setup }.each { |name, text| File.binwrite(File.join(@dir, name), text) }
         @pid = Process.spawn(program, "-batch", "lvs", "layout.spice #{LAYOUT_TOP}", "schematic.spice #{SCHEMATIC_TOP}",
                              "setup.tcl", "report.txt", "-json",
                              chdir: @dir, in: File::NULL, %i[out err] => File.join(@dir, "output.txt"))
+        @listed&.call("child", @pid.to_s)
       rescue SystemCallError => e
         FileUtils.rm_rf(@dir)
         raise Netgen.could_not_run(e)

@@ -181,6 +181,11 @@ module Korax
     end
 
     def list(*words)
+      Results.list(*words)
+    end
+
+    # Appends entries (kind, path pairs) to the starter's list; nothing outside a starter's run.
+    def self.list(*words)
       return if $temps.to_s.empty?
       File.open($temps.to_s, "a") { |file| words.each_slice(2) { |entry| file.puts(entry.join(" ")) } }
     end

@@ -29,15 +29,29 @@ ended() {
 # later; nothing unfinished is left.
 gone() {
   tenths=0
-  while kill -0 "-$starter" 2>/dev/null && [ "$tenths" -lt 10 ]; do
+  while running_in_group "$starter" && [ "$tenths" -lt 10 ]; do
     sleep 0.1
     tenths=$((tenths + 1))
   done
-  kill -0 "-$starter" 2>/dev/null && fail "$what: processes of the tool are left"
+  running_in_group "$starter" && fail "$what: processes of the tool are left"
   sleep 1
   for file do
     [ ! -e "$file" ] || fail "$what: $file is there"
   done
   leftovers=$(find . -name '.*.tmp*')
   [ -z "$leftovers" ] || fail "$what: unfinished files left: $leftovers"
+}
+
+# running_in_group GROUP: a process of the group still runs. One that has ended is not counted
+# while it waits to be collected (a zombie): whoever collects the orphans of this machine may
+# take its time.
+running_in_group() {
+  cat /proc/[0-9]*/stat 2>/dev/null |
+    awk -v group="$1" '{ sub(/^.*\) /, "") } $1 != "Z" && $3 == group { found = 1 } END { exit !found }'
+}
+
+# running PID: the process still runs (a zombie does not).
+running() {
+  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f 1)
+  [ -n "$state" ] && [ "$state" != Z ]
 }
