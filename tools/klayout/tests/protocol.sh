@@ -1,11 +1,12 @@
 #!/bin/sh
 # The run protocol of ../RUNS.md, for every adapter: DRCAA, NLE, NLE with a kit's deck keeping its
-# comparison, lvs, and lvs on the kept run under plain Ruby. SIGTERM to the starter at every 50 ms
+# comparison (also netgen's), lvs (the demo's asks for netgen's comparison as well), and lvs on
+# the kept run under plain Ruby. SIGTERM to the starter at every 50 ms
 # of a whole run (SIGHUP to the whole group for some), a signal exactly between a result listed
 # for the starter and its rename, KLayout ending on its own, the adapter's own refusal. After each
 # the last line is true: "interrupted; no result written" with nothing under the result names,
 # neither this run's nor an earlier one's, or the adapter's own last line with every result of
-# the run there; nothing unfinished and no process left. Also: inputs that are no files, the
+# the run there; nothing unfinished, no temporary file and no process left. Also: inputs that are no files, the
 # standard output on a full disk, and an extraction of a layout that has changed since.
 # Usage: protocol.sh TOOLS_DIR
 # shellcheck disable=SC2016 # the decks' and the hook's own $ words stay as written
@@ -27,6 +28,11 @@ mkdir "$scratch/kitdir"
 printf 'log("demo kit: the layers part")\n' > "$scratch/kitdir/layers.lvs"
 printf 'load "%s/kitdir/kitlvs.lvs"\r\n' "$scratch" > KITLVS.rul
 printf '* control.lvs of a kit project\r\n.deck KITLVS\r\n.end\r\n' > control.lvs
+# The kit's project again, asking for the second comparison by netgen, which NLE then makes
+# and keeps with the deck's run (the demo's own control.lvs asks for it of lvs).
+netgen_kit=$(new_project)
+cp -a "$kit/." "$netgen_kit"
+printf '.deck KITLVS\r\n.netgen\r\n.end\r\n' > "$netgen_kit/control.lvs"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 signum() { case $1 in HUP) echo 1 ;; INT) echo 2 ;; TERM) echo 15 ;; esac; }
@@ -38,6 +44,12 @@ NLE|base|NLE 700NLE 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log|
 NLE kept|kit|NLE KITLVS 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log 711XX.ext.kept|
 lvs|base|lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files|
 lvs kept|kit|lvs control.lvs 711XX.net test.lay|711XX.lvsdb 711XX.lvsdb.log 711XX.html 711XX_files|NLE KITLVS 711XX 711XX'
+if command -v netgen-lvs >/dev/null 2>&1; then
+  adapters="$adapters
+NLE kept, netgen|netgen_kit|NLE KITLVS 711XX 711XX|711XX.ext 711XX.l2n 711XX.ext.log 711XX.ext.kept|"
+else
+  echo "netgen-lvs is not installed: the runs that compare by netgen as well are left out"
+fi
 
 # The earlier results, and of each adapter its ordinary last line, status and length of a run.
 index=0
@@ -51,12 +63,13 @@ while IFS='|' read -r adapter where words results prepare; do
   [ "$status" -le 1 ] || fail "$adapter: the earlier run failed: $out"
   printf '%s\n' "$out" | tail -n 1 > "$scratch/last.$index"
   printf '%s\n' "$out" | grep -x "lvs: the verdict of the run of step 3 (NLE), inputs unchanged" > "$scratch/kept.$index"
+  [ "$adapter" != "lvs kept" ] || [ -s "$scratch/kept.$index" ] ||
+    fail "lvs kept: the earlier run did not show the kept verdict: $out"
   echo "$status $took" > "$scratch/ordinary.$index"
 done <<EOF
 $adapters
 EOF
-grep -q "inputs unchanged" "$scratch/out" || fail "lvs kept: the earlier run did not show the kept verdict: $out"
-for project in "$base" "$kit"; do
+for project in "$base" "$kit" "$netgen_kit"; do
   find "$project" -name 'started' -delete
 done
 
@@ -96,9 +109,12 @@ attempt() {
   # shellcheck disable=SC2086 # the words
   [ -z "$prepare" ] || $prepare > /dev/null 2>&1 || case_fail "$what: $prepare failed"
   touch "$dir.before"
+  # A folder for temporary files of the run's own, which must be left empty (the starter's list,
+  # netgen's folder).
+  mkdir "$dir.tmp"
   # A process group of its own that takes SIGINT as a terminal's foreground job does.
   # shellcheck disable=SC2016,SC2086 # perl's own variable; the words
-  setsid env "$@" perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' $words > out 2>&1 &
+  setsid env TMPDIR="$dir.tmp" "$@" perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' $words > out 2>&1 &
   starter=$!
   sent=
   if [ "$target" != hook ]; then
@@ -157,11 +173,12 @@ $(cat out)"
   done
   kill -0 -- "-$starter" 2>/dev/null && case_fail "$what: processes of the adapter are left" &&
     kill -s KILL -- "-$starter"
-  cd "$scratch" && rm -rf "$dir" "$dir.before"
+  [ -z "$(ls -A "$dir.tmp")" ] || case_fail "$what: temporary files left: $(ls -A "$dir.tmp")"
+  cd "$scratch" && rm -rf "$dir" "$dir.before" "$dir.tmp"
 }
 
 # Which results each project holds from its earlier runs.
-for where in base kit; do
+for where in base kit netgen_kit; do
   mkdir "$scratch/$where.has"
   eval "ls -A \"\$$where\"" | while read -r file; do touch "$scratch/$where.has/$file"; done
 done
