@@ -45,7 +45,7 @@ verdict_of() {
 }
 # netgen's section of the page.
 second_of() {
-  sed -n '/^<h2>Second comparison, by netgen/,/^<h2>Circuit /p' "$scratch/$1.html"
+  sed -n "/^<h2>Second comparison, by netgen/,/^<h2>KLayout's comparison, /p" "$scratch/$1.html"
 }
 same() {
   cmp -s "$scratch/$2" "$scratch/$3" || fail "$what: $1 differ:
