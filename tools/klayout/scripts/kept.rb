@@ -6,7 +6,8 @@
 # variables; see reads.rb). The file is written whole by NLE or not taken: its header and parts
 # are covered by one digest.
 #   KORAX kept LVS run, ...          the first line
-#   {header}                         JSON: key, reads, verdict, screen lines, part names and sizes
+#   {header}                         JSON: key, reads, verdict, screen lines, KLayout's files,
+#                                    part names and sizes
 #   DIGEST                           SHA-256 of the header's line and the parts, in hex
 #   parts                            database, log, page, pictures, one after the other
 require "fileutils"
@@ -55,6 +56,71 @@ module Korax
       key
     end
 
+    # The KLayout that runs this Ruby, as the files that make it, each as [real path, device,
+    # inode, size, mtime, ctime]: the starter that `klayout` names on PATH (what the adapters'
+    # starters run), the program it ran, and KLayout's own libraries and plugins mapped into it
+    # (those in the program's folder and in the folders of its libklayout_ libraries, below
+    # them too). Kept with a run, so that lvs under plain Ruby can take the run's KLayout version
+    # for the same installation instead of starting KLayout to ask it. nil where the files
+    # cannot be told (no /proc, as on Windows; a library replaced since it was mapped).
+    def self.installation
+      program = File.realpath("/proc/self/exe")
+      mapped = File.foreach("/proc/self/maps").filter_map { |line| line.split(" ", 6)[5]&.chomp }
+      mapped = mapped.select { |name| name.start_with?("/") }.uniq
+      folders = [File.dirname(program)] + mapped.select { |name| File.basename(name).start_with?("libklayout_") }
+                                                .map { |name| File.dirname(name) }
+      own = mapped.select { |name| folders.any? { |folder| name.start_with?("#{folder}/") } }
+      return nil if own.any? { |name| name.end_with?(" (deleted)") }
+      starter = starter_on_path or return nil
+      identities([starter, program] + (own.map { |name| File.realpath(name) } - [program]).sort)
+    rescue SystemCallError, IOError
+      nil
+    end
+
+    # Whether the KLayout that a starter would run now is the very installation recorded (by
+    # installation, in another process): the same starter on PATH, unchanged, and either the
+    # recorded program itself or a script that plainly runs it (whose text names the program and
+    # expands nothing but its arguments, so that no variable can make it run another KLayout);
+    # the program and every library recorded unchanged. A symbolic link to the same starter is
+    # the same. Any doubt is a no: then KLayout is asked.
+    def self.same_installation?(recorded)
+      return false unless recorded.is_a?(Array) && recorded.size >= 2 &&
+                          recorded.all? { |entry| entry.is_a?(Array) && entry[0].is_a?(String) }
+      starter = starter_on_path
+      program = recorded[1][0]
+      starter == recorded[0][0] && runs_only?(starter, program) && identities(recorded.map(&:first)) == recorded
+    rescue SystemCallError, IOError
+      false
+    end
+
+    # What `klayout` names on PATH as the shell finds it (an empty entry is the working folder),
+    # by its real path; nil where there is none.
+    def self.starter_on_path
+      ENV.fetch("PATH", "").split(File::PATH_SEPARATOR, -1).each do |folder|
+        file = File.join(folder.empty? ? "." : folder, "klayout")
+        return File.realpath(file) if File.file?(file) && File.executable?(file)
+      end
+      nil
+    end
+
+    # A starter that is the program, or a short script naming it that depends on nothing else.
+    def self.runs_only?(starter, program)
+      return true if starter == program
+      text = File.binread(starter, 4096)
+      text.start_with?("#!") && text.size < 4096 && text.include?(program) && !text.gsub('"$@"', "").match?(/[$`\\]/)
+    end
+
+    def self.identities(files)
+      files.map do |file|
+        stat = File.stat(file)
+        [File.realpath(file), stat.dev, stat.ino, stat.size, nanoseconds(stat.mtime), nanoseconds(stat.ctime)]
+      end
+    end
+
+    def self.nanoseconds(time)
+      (time.to_i * 1_000_000_000) + time.nsec
+    end
+
     # The key's entry of the layout, which NLE binds by the digest that its extraction names.
     def self.layout_entry(layout)
       "layout #{File.expand_path(layout)}"
@@ -90,9 +156,9 @@ module Korax
     # the names lvs takes, control.lvs read, the schematic], or nil where lvs has to start
     # KLayout (no kept run, one that is not whole, inputs changed, a screen of another width, no
     # page kept). Reads only the project's files, the kept file and the inputs its key names.
-    # klayout: gives KLayout's version; meanwhile: called with the header, the names, control.lvs,
-    # the schematic and the parts of a kept run that may serve, before KLayout's version is
-    # waited for.
+    # klayout: called with the kept header, gives KLayout's version or what gives it (see Run);
+    # meanwhile: called with the header, the names, control.lvs, the schematic and the parts of a
+    # kept run that may serve, before KLayout's version is waited for.
     def self.serving(words, decks, klayout, meanwhile: nil)
       names = Korax.lvs_names(*words)
       return nil unless names.control_path && names.run && names.extraction_name && names.layout
@@ -108,9 +174,10 @@ module Korax
       $schematic = "copy"
       $report = "report"
       Korax.default_threads
+      version = klayout.call(header)
       meanwhile&.call(header, names, control, schematic, parts)
       run = Run.new(layout: names.layout, schematic: schematic, control: names.control_path, deck: deck,
-                    extraction: names.extraction_name, klayout: klayout,
+                    extraction: names.extraction_name, klayout: version,
                     globals: option_globals(roles(names.layout, $schematic, $report, "log")))
       key(run, header["reads"]) == header["key"] ? [header, parts, names, control, schematic] : nil
     rescue Stop

@@ -28,18 +28,19 @@ hand_over = lambda do
   exit HAND_OVER
 end
 
-# The version that KLayout's own Ruby would report, from the installed KLayout: asked at once,
-# and read when the key is compared, so that KLayout answers while the inputs are read.
-asked = begin
-  IO.popen(["klayout", "-v"], err: File::NULL)
-rescue SystemCallError
-  hand_over.call
-end
-version = lambda do
-  answer = asked.read.to_s.strip
-  asked.close
-  raise "no KLayout version" unless $?.success? && answer.start_with?("KLayout ")
-  answer
+# The version that KLayout's own Ruby would report, for the key: the kept run's own where the
+# KLayout that the starter would run is the very installation that NLE ran in (kept.rb), else
+# KLayout's answer, asked at once and read when the key is compared, so that KLayout answers
+# while the inputs are read.
+version = lambda do |header|
+  next header["key"]["KLayout"] if Korax::Kept.same_installation?(header["installation"])
+  asked = IO.popen(["klayout", "-v"], err: File::NULL)
+  lambda do
+    answer = asked.read.to_s.strip
+    asked.close
+    raise "no KLayout version" unless $?.success? && answer.start_with?("KLayout ")
+    answer
+  end
 end
 
 scripts = File.dirname(File.expand_path(__FILE__))

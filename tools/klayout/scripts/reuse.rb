@@ -129,7 +129,7 @@ module Korax
         header = {
           "key" => key, "reads" => @reads.to_h, "lvsdb" => @job.lvsdb, "matched" => @matched ? true : false,
           "tops" => @tops, "verdict" => @verdict, "counts" => @counts, "shown on" => Korax.screen_columns,
-          "screen" => screen(log)
+          "screen" => screen(log), "installation" => Kept.installation
         }
         bytes = begin
           Kept.bytes(header, parts)

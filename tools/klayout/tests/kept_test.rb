@@ -1,14 +1,15 @@
 # The kept run's pure parts under plain Ruby, without KLayout: the reader of SPICE include lines,
-# the files a schematic takes in, what a deck's run reads, and the kept file read back whole or
-# not at all.
+# the files a schematic takes in, what a deck's run reads, the kept file read back whole or not
+# at all, and when the KLayout that would run is the installation a kept run recorded.
 # Usage: ruby kept_test.rb
 require "minitest/autorun"
 require "tmpdir"
 require_relative "../scripts/reads"
+require_relative "../scripts/kept"
 
 class KeptTest < Minitest::Test
   def setup
-    @dir = Dir.mktmpdir("korax-kept-test")
+    @dir = File.realpath(Dir.mktmpdir("korax-kept-test"))
   end
 
   def teardown
@@ -108,6 +109,66 @@ class KeptTest < Minitest::Test
       "garbage header" => bytes.sub(/\n.*?\n/, "\n\x01{{\n"),
       "cut short" => bytes[0, bytes.size - 1], "a file of the user" => "notes of my own\r\n" }.each do |what, damaged|
       assert_nil Korax::Kept.read(kept_file(damaged)), what
+    end
+  end
+
+  # An installation in the shape of a packaged KLayout: a starter script on PATH that runs the
+  # program with its library folder, the program, a library and a plugin beside it.
+  def installation(text = nil)
+    FileUtils.mkdir_p([File.join(@dir, "bin"), File.join(@dir, "lib", "db_plugins")])
+    program = write("lib/klayout", "\x7fELF program")
+    write("lib/libklayout_db.so.0.28.5", "library")
+    write("lib/db_plugins/libgds2.so.0.28.5", "plugin")
+    starter = write("bin/klayout", text || "#!/bin/sh\nLD_LIBRARY_PATH=#{@dir}/lib exec #{program} \"$@\"\n")
+    File.chmod(0o755, starter)
+    Korax::Kept.identities([starter, program, *Dir[File.join(@dir, "lib", "**", "*.so.*")].sort])
+  end
+
+  def with_path(path)
+    before = ENV.fetch("PATH")
+    ENV["PATH"] = path
+    yield
+  ensure
+    ENV["PATH"] = before
+  end
+
+  def test_the_same_installation_and_what_makes_another
+    bin = File.join(@dir, "bin")
+    program = File.join(@dir, "lib", "klayout")
+    library = File.join(@dir, "lib", "libklayout_db.so.0.28.5")
+    plugin = File.join(@dir, "lib", "db_plugins", "libgds2.so.0.28.5")
+    other = File.join(@dir, "other")
+    expands = "#!/bin/sh\nexec ${KLAYOUT:-#{program}} \"$@\"\n"
+    runs_another = "#!/bin/sh\nexec /usr/lib/klayout/klayout \"$@\"\n"
+    # case => [the starter's text where not the usual, the change after the run was kept, PATH
+    # for lvs, the same installation?]
+    { "nothing changed" => [nil, -> {}, bin, true],
+      "a link to the same starter" => [nil, -> { FileUtils.mkdir_p(other) && File.symlink(File.join(bin, "klayout"), File.join(other, "klayout")) },
+                                       other, true],
+      "a library of another inode" => [nil, -> { FileUtils.cp(library, "#{library}.new", preserve: true) && File.rename("#{library}.new", library) },
+                                       bin, false],
+      "the program of another size" => [nil, -> { File.open(program, "ab") { |f| f.write("!") } }, bin, false],
+      "a plugin of another mtime" => [nil, -> { File.utime(Time.at(0), Time.at(0), plugin) }, bin, false],
+      "a library missing" => [nil, -> { File.delete(library) }, bin, false],
+      "the starter rewritten" => [nil, -> { File.open(File.join(bin, "klayout"), "ab") { |f| f.write("\n") } }, bin, false],
+      "another starter on PATH" => [nil, -> { FileUtils.mkdir_p(other) && FileUtils.cp(File.join(bin, "klayout"), other, preserve: true) },
+                                    other, false],
+      "no klayout on PATH" => [nil, -> {}, File.join(@dir, "lib", "db_plugins"), false],
+      "a starter that expands a variable" => [expands, -> {}, bin, false],
+      "a starter that runs another program" => [runs_another, -> {}, bin, false] }.each do |what, (starter, change, path, same)|
+      FileUtils.rm_rf(Dir[File.join(@dir, "*")])
+      recorded = installation(starter)
+      change.call
+      with_path(path) { assert_equal same, Korax::Kept.same_installation?(recorded), what }
+    end
+  end
+
+  def test_a_kept_run_without_an_installation_asks
+    installation
+    with_path(File.join(@dir, "bin")) do
+      [nil, [], "klayout", [["/usr/bin/klayout"]], [[1, 2], [3, 4]]].each do |recorded|
+        refute Korax::Kept.same_installation?(recorded), recorded.inspect
+      end
     end
   end
 end
