@@ -29,8 +29,7 @@ module Korax
       "#{extraction}.kept"
     end
 
-    # What one run of the deck for lvs is given. globals: from option_globals; klayout: its version,
-    # or what gives it (asked last, so that the plain-Ruby lvs reads the inputs while KLayout answers).
+    # What one run of the deck for lvs is given. globals: from option_globals; klayout: its version.
     Run = Struct.new(:layout, :schematic, :control, :deck, :extraction, :globals, :klayout, keyword_init: true)
 
     # The key of a run: every input by its content, what it read besides (a Reads#to_h) included.
@@ -52,7 +51,7 @@ module Korax
       reads["files"].each { |file| bind.call("file #{file}", file) }
       reads["variables"].each { |name| key["variable #{name}"] = known.fetch("variable #{name}") { ENV.fetch(name, nil) } }
       key["environment"] = known.fetch("environment") { ENV.to_h.sort.to_h } if reads["environment"]
-      key["KLayout"] = (run.klayout.respond_to?(:call) ? run.klayout.call : run.klayout).to_s
+      key["KLayout"] = run.klayout.to_s
       key
     end
 
@@ -156,9 +155,11 @@ module Korax
     # the names lvs takes, control.lvs read, the schematic], or nil where lvs has to start
     # KLayout (no kept run, one that is not whole, inputs changed, a screen of another width, no
     # page kept). Reads only the project's files, the kept file and the inputs its key names.
-    # klayout: called with the kept header, gives KLayout's version or what gives it (see Run);
-    # meanwhile: called with the header, the names, control.lvs, the schematic and the parts of a
-    # kept run that may serve, before KLayout's version is waited for.
+    # klayout: called with the kept header, gives what gives KLayout's version (called once every
+    # other entry of the key is found the same, so that KLayout answers while the inputs are read,
+    # and a changed input does not wait for it); meanwhile: called with the header, the names,
+    # control.lvs, the schematic and the parts of a kept run that may serve, before KLayout's
+    # version is waited for.
     def self.serving(words, decks, klayout, meanwhile: nil)
       names = Korax.lvs_names(*words)
       return nil unless names.control_path && names.run && names.extraction_name && names.layout
@@ -177,9 +178,11 @@ module Korax
       version = klayout.call(header)
       meanwhile&.call(header, names, control, schematic, parts)
       run = Run.new(layout: names.layout, schematic: schematic, control: names.control_path, deck: deck,
-                    extraction: names.extraction_name, klayout: version,
+                    extraction: names.extraction_name,
                     globals: option_globals(roles(names.layout, $schematic, $report, "log")))
-      key(run, header["reads"]) == header["key"] ? [header, parts, names, control, schematic] : nil
+      others = ->(key) { key.reject { |name, _| name == "KLayout" } }
+      return nil unless others.call(key(run, header["reads"])) == others.call(header["key"])
+      version.call == header["key"]["KLayout"] ? [header, parts, names, control, schematic] : nil
     rescue Stop
       nil
     end

@@ -28,12 +28,13 @@ hand_over = lambda do
   exit HAND_OVER
 end
 
-# The version that KLayout's own Ruby would report, for the key: the kept run's own where the
-# KLayout that the starter would run is the very installation that NLE ran in (kept.rb), else
-# KLayout's answer, asked at once and read when the key is compared, so that KLayout answers
-# while the inputs are read.
+# What gives the version that KLayout's own Ruby would report, for the key: the kept run's own
+# where the KLayout that the starter would run is the very installation that NLE ran in
+# (kept.rb), else KLayout's answer, asked at once and read once the other inputs are found the
+# same, so that KLayout answers while they are read.
 version = lambda do |header|
-  next header["key"]["KLayout"] if Korax::Kept.same_installation?(header["installation"])
+  kept = header["key"]["KLayout"]
+  next -> { kept } if Korax::Kept.same_installation?(header["installation"])
   asked = IO.popen(["klayout", "-v"], err: File::NULL)
   lambda do
     answer = asked.read.to_s.strip

@@ -3,8 +3,8 @@
 # KLayout it would start is the very installation that NLE ran in: the same starter on PATH (or
 # a link to it), unchanged, that plainly runs the same program. Otherwise it asks `klayout -v`,
 # as a stand-in starter on PATH records, and the kept verdict is still shown when the answer is
-# the same. With the installed KLayout, lvs starts no KLayout at all (traced, where strace is
-# installed).
+# the same; an input changed, it does not wait for the answer. With the installed KLayout, lvs
+# starts no KLayout at all (traced, where strace is installed).
 # Usage: keptversion.sh TOOLS_DIR
 tools=$(readlink -f "$1")
 . "$tools/tests/lib.sh"
@@ -66,6 +66,26 @@ the stand-in touched               | $scratch/standin | touch $scratch/standin/k
 the installed KLayout, then a stand-in | /nonexistent | true                                      | $scratch/standin | yes
 a stand-in that reads a variable   | $scratch/chosen  | true                                      | $scratch/chosen  | yes
 CASES
+
+# An input changed since NLE: lvs hands over to KLayout without waiting for the answer to -v
+# (a stand-in that takes 20 s to give it), and the asking one is gone.
+mkdir "$scratch/slow"
+printf '#!/bin/sh\ncase "$1" in -v) echo $$ > %s/slow.pid; exec sleep 20 ;; esac\nexec %s "$@"\n' \
+  "$scratch" "$(command -v klayout)" > "$scratch/slow/klayout"
+chmod +x "$scratch/slow/klayout"
+run "NLE (for a changed input)" NLE KITLVS 711XX 711XX
+printf '* .tol RES R 2%%\r\n' >> control.lvs
+began=$(date +%s)
+PATH="$scratch/slow:$PATH" run "lvs (an input changed, a slow klayout -v)" lvs control.lvs 711XX.net test.lay
+took=$(($(date +%s) - began))
+expect_status 0
+expect_no_line "inputs unchanged"
+[ -s "$scratch/slow.pid" ] || fail "$what: klayout -v was not asked"
+[ "$took" -lt 15 ] || fail "$what: took $took s, waiting for klayout -v"
+if kill -0 "$(cat "$scratch/slow.pid")" 2>/dev/null; then
+  fail "$what: the klayout asked for its version is still running"
+  kill "$(cat "$scratch/slow.pid")"
+fi
 
 # The installed KLayout at both steps: lvs starts no program of KLayout's at all.
 if command -v strace > /dev/null 2>&1; then
