@@ -70,6 +70,7 @@ CASES
 # An input changed since NLE: lvs hands over to KLayout without waiting for the answer to -v
 # (a stand-in that takes 20 s to give it), and the asking one is gone.
 mkdir "$scratch/slow"
+# shellcheck disable=SC2016 # the stand-in's own words
 printf '#!/bin/sh\ncase "$1" in -v) echo $$ > %s/slow.pid; exec sleep 20 ;; esac\nexec %s "$@"\n' \
   "$scratch" "$(command -v klayout)" > "$scratch/slow/klayout"
 chmod +x "$scratch/slow/klayout"
