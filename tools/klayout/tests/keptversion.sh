@@ -68,11 +68,12 @@ a stand-in that reads a variable   | $scratch/chosen  | true                    
 CASES
 
 # An input changed since NLE: lvs hands over to KLayout without waiting for the answer to -v
-# (a stand-in that takes 20 s to give it), and the asking one is gone.
+# (a stand-in that takes 20 s to give it), and the asking one is gone. lvs may end it before it
+# has done anything, so it is known by its command line, which is this test's own.
 mkdir "$scratch/slow"
+slow="sleep 20.$$"
 # shellcheck disable=SC2016 # the stand-in's own words
-printf '#!/bin/sh\ncase "$1" in -v) echo $$ > %s/slow.pid; exec sleep 20 ;; esac\nexec %s "$@"\n' \
-  "$scratch" "$(command -v klayout)" > "$scratch/slow/klayout"
+printf '#!/bin/sh\ncase "$1" in -v) exec %s ;; esac\nexec %s "$@"\n' "$slow" "$(command -v klayout)" > "$scratch/slow/klayout"
 chmod +x "$scratch/slow/klayout"
 run "NLE (for a changed input)" NLE KITLVS 711XX 711XX
 printf '* .tol RES R 2%%\r\n' >> control.lvs
@@ -81,12 +82,10 @@ PATH="$scratch/slow:$PATH" run "lvs (an input changed, a slow klayout -v)" lvs c
 took=$(($(date +%s) - began))
 expect_status 0
 expect_no_line "inputs unchanged"
-[ -s "$scratch/slow.pid" ] || fail "$what: klayout -v was not asked"
 [ "$took" -lt 15 ] || fail "$what: took $took s, waiting for klayout -v"
-if kill -0 "$(cat "$scratch/slow.pid")" 2>/dev/null; then
-  fail "$what: the klayout asked for its version is still running"
-  kill "$(cat "$scratch/slow.pid")"
-fi
+for cmdline in /proc/[0-9]*/cmdline; do
+  [ "$(tr '\0' ' ' < "$cmdline" 2>/dev/null)" != "$slow " ] || fail "$what: the klayout asked for its version is still running"
+done
 
 # The installed KLayout at both steps: lvs starts no program of KLayout's at all.
 if command -v strace > /dev/null 2>&1; then

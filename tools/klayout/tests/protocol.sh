@@ -358,32 +358,6 @@ base|noruby|mv err.lyrdb ERR.LYRDB; mv err.html ERR.html; mv err_files ERR_files
 base|failing|cp 711xxbad.gds err.html|DRCAA,700DRC,err.html,err|KLayout ended with status 1 before DRCAA finished; no result written||err.html
 TABLE
 
-# The kept lvs path asks KLayout for its version as soon as it has read the kept run; handing
-# over, it must not leave that KLayout behind (the run would end with a process of its own still
-# going). A KLayout that takes long to give its version, and a kept run whose inputs changed:
-# the asking one is gone once lvs ended.
-mkdir "$scratch/slowversion"
-cat > "$scratch/slowversion/klayout" <<STANDIN
-#!/bin/sh
-case "\$1" in -v) echo \$\$ > "$scratch/version.pid"; exec sleep 30 ;; esac
-exec "$(command -v klayout)" "\$@"
-STANDIN
-chmod +x "$scratch/slowversion/klayout"
-what="lvs handing over while KLayout gives its version"
-cp -a "$kit" "$scratch/handover"
-cd "$scratch/handover" || exit 1
-run "$what: NLE" NLE KITLVS 711XX 711XX
-[ -s 711XX.ext.kept ] || fail "$what: NLE kept no run"
-printf '* .tol RES R 2%%\r\n' >> control.lvs
-PATH="$scratch/slowversion:$PATH" run "$what" lvs control.lvs 711XX.net test.lay
-[ "$status" -le 1 ] || fail "$what: status $status: $out"
-[ -s "$scratch/version.pid" ] || fail "$what: KLayout was not asked for its version"
-if kill -0 "$(cat "$scratch/version.pid")" 2>/dev/null; then
-  fail "$what: the KLayout asked for its version is still running"
-  kill "$(cat "$scratch/version.pid")"
-fi
-cd "$scratch" && rm -rf "$scratch/handover"
-
 # An input that is no file (a named pipe here, which would never give an end to read) is refused
 # with one line, after the earlier results are gone; a run that would wait on it for ever is cut
 # off after a minute. The layer colours of the page, the layout, the deck and a part it
