@@ -2,12 +2,17 @@
 // and taken back, its stops shared with this program, and its end from outside.
 #include "host/posix/job.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <string>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -25,6 +30,8 @@ namespace {
 constexpr int gracems = 3000;
 constexpr int killedms = 2000;
 constexpr int pollms = 10;
+// How long a keyboard stop may take to reach every process of the job.
+constexpr int stoppingms = 500;
 
 long long nowms() {
   timespec now{};
@@ -60,6 +67,53 @@ void setforeground(int terminal, pid_t group) {
 bool grouporphaned() {
   pid_t parent = ::getppid();
   return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
+}
+
+#ifdef __linux__
+// Whether a process of the group still runs: neither stopped nor ended (from /proc, where the
+// state comes before the group: "PID (NAME) STATE PARENT GROUP ...").
+bool runsingroup(pid_t group) {
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) return false;
+  bool runs = false;
+  while (dirent* entry = ::readdir(processes)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    FILE* stat = ::fopen(path.c_str(), "r");
+    if (stat == nullptr) continue;
+    char line[512];
+    bool read = ::fgets(line, sizeof line, stat) != nullptr;
+    ::fclose(stat);
+    const char* aftername = read ? ::strrchr(line, ')') : nullptr;
+    char state = 0;
+    int parent = 0;
+    int processgroup = 0;
+    if (aftername == nullptr ||
+        ::sscanf(aftername, ") %c %d %d", &state, &parent, &processgroup) != 3)
+      continue;
+    if (processgroup == group && state != 'T' && state != 't' && state != 'Z' && state != 'X') {
+      runs = true;
+      break;
+    }
+  }
+  ::closedir(processes);
+  return runs;
+}
+#endif
+
+// Until every process of the group has stopped (or a short while has passed). The leader's stop
+// is the first the program hears of a keyboard stop; another process of the job, asleep in a
+// read of the terminal when the stop came and not yet run since, would still take the line
+// typed next, though the terminal is the shell's by then (the kernel checks the foreground only
+// where a read begins).
+void awaitstopped([[maybe_unused]] pid_t group) {
+#ifdef __linux__
+  long long deadline = nowms() + stoppingms;
+  while (runsingroup(group) && nowms() < deadline) {
+    timespec step{0, 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+#endif
 }
 
 }  // namespace
@@ -128,10 +182,11 @@ void job::givetojob() {
 }
 
 void job::stopwith(int stopsignal) {
-  takebackterminal();
   // Ctrl-Z stops this program as the job's keyboard stop; a job that read or wrote the terminal
   // from the background has this program wait in the background too.
   bool forterminal = stopsignal == SIGTTIN || stopsignal == SIGTTOU;
+  if (!forterminal) awaitstopped(leader_);
+  takebackterminal();
   stopbysignal(forterminal ? stopsignal : SIGTSTP);
   // Continued (or not stopped at all, with no shell above to continue it).
   if (inforeground(terminal_)) {
