@@ -11,9 +11,7 @@ tools=$(readlink -f "$1")
 
 project=$(new_project)
 cd "$project" || exit 1
-mkdir "$scratch/kit"
-printf 'log("demo kit: the layers part")\n' > "$scratch/kit/layers.lvs"
-{ printf '# %%include layers.lvs\n'; cat "$tools/examples/kitlvs.lvs"; } > "$scratch/kit/kitlvs.lvs"
+kit_deck "$scratch/kit"
 printf '# the kit LVS deck of the project\r\nload "%s/kit/kitlvs.lvs"\r\n' "$scratch" > KITLVS.rul
 printf '* control.lvs of a kit project\r\n.deck KITLVS\r\n.tol RES R 1%%\r\n.end\r\n' > control.lvs
 wrap sim/711xx.net LVSMOD.21 > 711XX.NET

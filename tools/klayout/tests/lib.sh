@@ -142,6 +142,14 @@ NOBATCH
   chmod +x "$1/klayout"
 }
 
+# kit_deck DIR: the demo kit installed in DIR, outside the project, as a kit user has it: its
+# deck in two parts, the way kits split theirs (kitlvs.lvs includes a part of its own).
+kit_deck() {
+  mkdir -p "$1"
+  { printf '# %%include layers.lvs\n'; cat "$tools/examples/kitlvs.lvs"; } > "$1/kitlvs.lvs"
+  printf 'log("demo kit: the layers part")\n' > "$1/layers.lvs"
+}
+
 # kit_setup compared|left-out: a kit's netgen setup file for the demo kit's resistor against a
 # bare R card: the value compared, or left out (so that netgen matches what KLayout's
 # comparison finds to differ).

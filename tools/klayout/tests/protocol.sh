@@ -23,9 +23,7 @@ for project in "$base" "$kit"; do
   printf '* run file\r\n.ext 711XX.ext\r\n.end\r\n' > test.lay
 done
 cd "$kit" || exit 1
-mkdir "$scratch/kitdir"
-{ printf '# %%include layers.lvs\n'; cat "$tools/examples/kitlvs.lvs"; } > "$scratch/kitdir/kitlvs.lvs"
-printf 'log("demo kit: the layers part")\n' > "$scratch/kitdir/layers.lvs"
+kit_deck "$scratch/kitdir"
 printf 'load "%s/kitdir/kitlvs.lvs"\r\n' "$scratch" > KITLVS.rul
 printf '* control.lvs of a kit project\r\n.deck KITLVS\r\n.end\r\n' > control.lvs
 # The kit's project again, asking for the second comparison by netgen, which NLE then makes
@@ -34,6 +32,11 @@ netgen_kit=$(new_project)
 cp -a "$kit/." "$netgen_kit"
 printf '.deck KITLVS\r\n.netgen\r\n.end\r\n' > "$netgen_kit/control.lvs"
 
+# enter_copy PROJECT DIR: a copy of the project (base, kit, netgen_kit) in DIR, as the current
+# directory.
+enter_copy() {
+  eval "cp -a \"\$$1\" \"\$2\"" && cd "$2"
+}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 signum() { case $1 in HUP) echo 1 ;; INT) echo 2 ;; TERM) echo 15 ;; esac; }
 
@@ -104,8 +107,7 @@ attempt() {
   name=${words%% *}
   what="$adapter, $label"
   dir="$scratch/case.$(echo "$label" | tr -c 'A-Za-z0-9\n' '_')"
-  eval "cp -a \"\$$where\" \"\$dir\""
-  cd "$dir" || return
+  enter_copy "$where" "$dir" || return
   # shellcheck disable=SC2086 # the words
   [ -z "$prepare" ] || $prepare > /dev/null 2>&1 || case_fail "$what: $prepare failed"
   touch "$dir.before"
@@ -273,8 +275,7 @@ while IFS='|' read -r where words said results; do
   [ -n "$where" ] || continue
   what="$words ($where)"
   dir="$scratch/ends"
-  eval "cp -a \"\$$where\" \"\$dir\""
-  cd "$dir" || exit 1
+  enter_copy "$where" "$dir" || exit 1
   # shellcheck disable=SC2086 # the words
   run "$what" $words
   expect_status 2
@@ -325,8 +326,7 @@ while IFS='|' read -r where standin prepare words said results left; do
   [ -n "$where" ] || continue
   what="$words ($where, klayout $standin)"
   dir="$scratch/unstarted"
-  eval "cp -a \"\$$where\" \"\$dir\""
-  cd "$dir" || exit 1
+  enter_copy "$where" "$dir" || exit 1
   [ -z "$prepare" ] || eval "$prepare" || fail "$what: $prepare failed"
   for file in $results; do
     [ -e "$file" ] || fail "$what: no earlier $file to begin with"
@@ -369,8 +369,7 @@ while IFS='|' read -r where pipe words results; do
   [ -n "$where" ] || continue
   what="$words with $pipe a named pipe"
   dir="$scratch/pipe"
-  eval "cp -a \"\$$where\" \"\$dir\""
-  cd "$dir" || exit 1
+  enter_copy "$where" "$dir" || exit 1
   rm -f "$pipe"
   mkfifo "$pipe"
   # shellcheck disable=SC2086 # the words
@@ -403,8 +402,7 @@ while IFS='|' read -r where prepare words results; do
   [ -n "$where" ] || continue
   what="$words ($where) with the standard output on a full disk"
   dir="$scratch/full"
-  eval "cp -a \"\$$where\" \"\$dir\""
-  cd "$dir" || exit 1
+  enter_copy "$where" "$dir" || exit 1
   # shellcheck disable=SC2086 # the words
   [ -z "$prepare" ] || $prepare > /dev/null 2>&1 || fail "$what: $prepare failed"
   # shellcheck disable=SC2086 # the words

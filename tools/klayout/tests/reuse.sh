@@ -17,9 +17,7 @@ cd "$project" || exit 1
 
 # The kit installed outside the project, its deck loaded by the project deck, as a kit user has it.
 # Its deck in two parts, the way kits split theirs: the main deck includes a part of its own.
-mkdir "$scratch/kit"
-{ printf '# %%include layers.lvs\n'; cat "$tools/examples/kitlvs.lvs"; } > "$scratch/kit/kitlvs.lvs"
-printf 'log("demo kit: the layers part")\n' > "$scratch/kit/layers.lvs"
+kit_deck "$scratch/kit"
 printf '# the kit LVS deck of the project\r\nload "%s/kit/kitlvs.lvs"\r\n' "$scratch" > KITLVS.rul
 printf '* control.lvs of a kit project\r\n.deck KITLVS\r\n.tol RES R 1%%\r\n.end\r\n' > control.lvs
 printf 'KITLVS\r\n' > nlrdes.rul
